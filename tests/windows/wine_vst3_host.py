@@ -33,6 +33,16 @@ CLASSES = [
     ("Plugin Compatibility Class", "01EFCDABDEC00DF04F727673516C6D6B", ""),
 ]
 
+# The processor's 50 parameters plus the wrapper's own host bypass.
+PARAMETER_COUNT = 51
+# Direction and index, name, channels, type, active by default.
+BUSES = [
+    ("in", 0, "Input", "2", "main", "1"),
+    ("in", 1, "Sidechain", "2", "aux", "1"),
+    ("out", 0, "Output", "2", "main", "1"),
+]
+BYPASS_FLAG = 0x10000
+
 RECORD = re.compile(r'(\w[\w-]*)=("(?:[^"]*)"|\S+)')
 
 
@@ -152,9 +162,18 @@ def main():
         check(not wrong, "class %d %s%s" % (index, category, " differs: %s" % wrong if wrong else ""))
 
     params = [fields(l) for l in lines if l.startswith("param[")]
-    check(params, "%d parameters listed" % len(params))
-    buses = [l for l in lines if l.startswith("bus ")]
-    check(buses, "%d buses listed" % len(buses))
+    check(len(params) == PARAMETER_COUNT, "%d parameters listed (want %d)" % (len(params), PARAMETER_COUNT))
+    bypass = [p.get("title") for p in params if int(p.get("flags", "0"), 16) & BYPASS_FLAG]
+    check(bypass == ["Bypass"], "host bypass parameters %s" % bypass)
+
+    seen = []
+    for line in lines:
+        bus = re.match(r"bus (in|out)\[(\d+)\] ", line)
+        if bus:
+            f = fields(line)
+            seen.append((bus.group(1), int(bus.group(2)), f.get("name"), f.get("channels"),
+                         f.get("type"), f.get("default-active")))
+    check(seen == BUSES, "buses %s" % seen)
     return finish()
 
 
