@@ -61,8 +61,33 @@ bool answersTo (const TUID requested, void** object, Interface* self)
     return true;
 }
 
+/** Reference counting for an object that implements one interface hierarchy; the object
+    starts with one reference, which its creator hands on. */
+template <typename Interface>
+class RefCounted : public Interface
+{
+public:
+    uint32 PLUGIN_API addRef() override { return ++refCount; }
+
+    uint32 PLUGIN_API release() override
+    {
+        const auto remaining = --refCount;
+
+        if (remaining == 0)
+            delete this;
+
+        return remaining;
+    }
+
+protected:
+    virtual ~RefCounted() = default;
+
+private:
+    std::atomic<uint32> refCount { 1 };
+};
+
 //==============================================================================
-class PluginCompatibility final : public IPluginCompatibility
+class PluginCompatibility final : public RefCounted<IPluginCompatibility>
 {
 public:
     tresult PLUGIN_API queryInterface (const TUID requested, void** object) override
@@ -76,18 +101,6 @@ public:
 
         *object = nullptr;
         return kNoInterface;
-    }
-
-    uint32 PLUGIN_API addRef() override { return ++refCount; }
-
-    uint32 PLUGIN_API release() override
-    {
-        const auto remaining = --refCount;
-
-        if (remaining == 0)
-            delete this;
-
-        return remaining;
     }
 
     // A JSON list of the plug-ins this one replaces, which a processor would name through its
@@ -116,8 +129,6 @@ public:
         return kResultOk;
     }
 
-private:
-    std::atomic<uint32> refCount { 1 };
 };
 
 //==============================================================================
@@ -168,12 +179,12 @@ const PClassInfoW& compatibilityClassInfoW()
 }
 
 //==============================================================================
-class PluginFactory final : public IPluginFactory3
+class PluginFactory final : public RefCounted<IPluginFactory3>
 {
 public:
     PluginFactory() : framework (frameworkFactory()) { ++liveFactories; }
 
-    ~PluginFactory()
+    ~PluginFactory() override
     {
         // The last factory the host releases drops the host context JUCE's factory holds.
         if (--liveFactories == 0 && framework != nullptr)
@@ -193,18 +204,6 @@ public:
 
         *object = nullptr;
         return kNoInterface;
-    }
-
-    uint32 PLUGIN_API addRef() override { return ++refCount; }
-
-    uint32 PLUGIN_API release() override
-    {
-        const auto remaining = --refCount;
-
-        if (remaining == 0)
-            delete this;
-
-        return remaining;
     }
 
     tresult PLUGIN_API getFactoryInfo (PFactoryInfo* info) override
@@ -283,7 +282,6 @@ private:
     bool isValidIndex (int32 index) const { return framework != nullptr && index >= 0 && index < numClasses; }
 
     IPluginFactory3* const framework;
-    std::atomic<uint32> refCount { 1 };
 
     static inline std::atomic<int> liveFactories { 0 };
 };
