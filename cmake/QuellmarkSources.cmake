@@ -1,0 +1,48 @@
+# The plug-in's own sources, shared by the Linux build and the Windows cross build.
+set(QUELLMARK_ROOT "${CMAKE_CURRENT_LIST_DIR}/..")
+
+set(QUELLMARK_SOURCES
+    ${QUELLMARK_ROOT}/source/engine/PluginProcessor.cpp
+    ${QUELLMARK_ROOT}/source/engine/ParameterLayouts.cpp
+    ${QUELLMARK_ROOT}/source/engine/ParameterWiring.cpp
+    ${QUELLMARK_ROOT}/source/engine/ParameterWrites.cpp
+    ${QUELLMARK_ROOT}/source/engine/ParameterChanges.cpp
+    ${QUELLMARK_ROOT}/source/engine/MeterSmoothers.cpp
+    ${QUELLMARK_ROOT}/source/engine/SavedState.cpp
+    ${QUELLMARK_ROOT}/source/engine/AudioBlockFifo.cpp
+    ${QUELLMARK_ROOT}/source/engine/dsp/SimpleCompressor.cpp
+    ${QUELLMARK_ROOT}/source/engine/dsp/ReductionStage.cpp
+    ${QUELLMARK_ROOT}/source/engine/dsp/ParameterApplication.cpp
+    ${QUELLMARK_ROOT}/source/engine/dsp/AutomaticSettings.cpp
+    ${QUELLMARK_ROOT}/source/engine/dsp/CrestFactorDetector.cpp
+    ${QUELLMARK_ROOT}/source/engine/dsp/TempoSync.cpp
+    ${QUELLMARK_ROOT}/source/gui/PluginEditor.cpp)
+
+# Compile definitions every build of the plug-in carries.
+set(QUELLMARK_DEFINITIONS
+    JUCE_VST3_CAN_REPLACE_VST2=0
+    JUCE_WEB_BROWSER=0
+    JUCE_USE_CURL=0
+    JUCE_DISPLAY_SPLASH_SCREEN=0
+    JUCE_REPORT_APP_USAGE=0
+    JUCE_USE_FLAC=0
+    JUCE_USE_OGGVORBIS=0
+    JUCE_STRICT_REFCOUNTEDPOINTER=1
+    "kVstVersionString=\"VST 3.7.8\"")
+
+# Identity of the plug-in, as juce_add_plugin takes it.
+set(QUELLMARK_PLUGIN_IDENTITY
+    COMPANY_NAME "Orv"
+    COMPANY_WEBSITE "orv.example"
+    COMPANY_EMAIL "info@orv.example"
+    PLUGIN_NAME "Quellmark"
+    PRODUCT_NAME "Quellmark"
+    PLUGIN_MANUFACTURER_CODE Orvs
+    PLUGIN_CODE Qlmk
+    VERSION 1.0.1
+    VST3_CATEGORIES Fx Dynamics
+    IS_SYNTH FALSE
+    NEEDS_MIDI_INPUT FALSE
+    NEEDS_MIDI_OUTPUT FALSE
+    IS_MIDI_EFFECT FALSE
+    EDITOR_WANTS_KEYBOARD_FOCUS FALSE)

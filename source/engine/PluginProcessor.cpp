@@ -1,0 +1,208 @@
+#include "engine/PluginProcessor.h"
+
+#include "gui/PluginEditor.h"
+
+namespace
+{
+// Ids the processor listens to, in registration order.
+const char* const mainListenerIds[] = {
+    "bypass",          "makeup",          "ratio",          "threshold",
+    "attack",          "release",         "output",         "knee",
+    "mix",             "limitGr",         "releaseHold",    "bpm",
+    "syncChoices",     "holdReleaseSync", "shiftSyncHoldPosition",
+    "syncReleaseToBpm", "setManualBPM",   "autoRelease",    "autoAttack",
+    "autoKnee",        "autoThreshold",   "sidechainEnabled", "simpleInterface",
+    "lookahead"
+};
+
+const char* const smallUIListenerIds[] = {
+    "ratioSmallUI",           "kneeSmallUI",          "attackSmallUI",
+    "releaseSmallUI",         "syncReleaseToBpmSmallUI", "holdReleaseSyncSmallUI",
+    "shiftSyncHoldPositionSmallUI", "setManualBPMSmallUI", "autoReleaseSmallUI",
+    "autoAttackSmallUI",      "autoKneeSmallUI",      "autoThresholdSmallUI"
+};
+
+constexpr double outputRampSeconds = 0.02;
+constexpr double meterRampSeconds = 0.3;
+} // namespace
+
+OrvCompressorAudioProcessor::OrvCompressorAudioProcessor()
+    : juce::AudioProcessor (BusesProperties()
+                                .withInput ("Input", juce::AudioChannelSet::stereo(), true)
+                                .withOutput ("Output", juce::AudioChannelSet::stereo(), true)
+                                .withInput ("Sidechain", juce::AudioChannelSet::stereo(), true)),
+      mainParameters (*this, nullptr, "parameters", createParameterLayout()),
+      smallUIParameters (*this, nullptr, "smallUIParams", createSmallUIParameterLayout())
+{
+    connectParameters();
+    connectSmallUIParameters();
+
+    startTimer (200);
+
+    for (auto* id : mainListenerIds)
+        mainParameters.addParameterListener (id, this);
+
+    for (auto* id : smallUIListenerIds)
+        smallUIParameters.addParameterListener (id, this);
+}
+
+OrvCompressorAudioProcessor::~OrvCompressorAudioProcessor()
+{
+    // The timer touches the compressor: stop it before any member goes.
+    stopTimer();
+
+    for (auto* id : mainListenerIds)
+        mainParameters.removeParameterListener (id, this);
+
+    for (auto* id : smallUIListenerIds)
+        smallUIParameters.removeParameterListener (id, this);
+}
+
+//==============================================================================
+const juce::String OrvCompressorAudioProcessor::getName() const { return "Quellmark"; }
+
+double OrvCompressorAudioProcessor::getTailLengthSeconds() const { return 0.0; }
+bool OrvCompressorAudioProcessor::acceptsMidi() const { return false; }
+bool OrvCompressorAudioProcessor::producesMidi() const { return false; }
+bool OrvCompressorAudioProcessor::isMidiEffect() const { return false; }
+
+juce::AudioProcessorEditor* OrvCompressorAudioProcessor::createEditor()
+{
+    return new OrvCompressorAudioProcessorEditor (*this);
+}
+
+bool OrvCompressorAudioProcessor::hasEditor() const { return true; }
+
+int OrvCompressorAudioProcessor::getNumPrograms() { return 1; }
+int OrvCompressorAudioProcessor::getCurrentProgram() { return 0; }
+void OrvCompressorAudioProcessor::setCurrentProgram (int) {}
+const juce::String OrvCompressorAudioProcessor::getProgramName (int) { return {}; }
+void OrvCompressorAudioProcessor::changeProgramName (int, const juce::String&) {}
+
+bool OrvCompressorAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
+{
+    const auto& mainOutput = layouts.getMainOutputChannelSet();
+
+    if (mainOutput != juce::AudioChannelSet::mono() && mainOutput != juce::AudioChannelSet::stereo())
+        return false;
+
+    return layouts.getMainInputChannelSet() == mainOutput;
+}
+
+//==============================================================================
+void OrvCompressorAudioProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock)
+{
+    for (auto* smoother : { &outputLevelLeft, &outputLevelRight, &overallInputLevel, &inputLevelLeft, &inputLevelRight })
+        smoother->reset (sampleRate, meterRampSeconds);
+
+    const auto numChannels = getTotalNumOutputChannels();
+
+    for (auto* fifo : { &inputFifo, &compressedFifo, &outputFifo })
+        fifo->prepare (maximumExpectedSamplesPerBlock, numChannels);
+
+    const juce::dsp::ProcessSpec spec { sampleRate,
+                                        (juce::uint32) juce::jmax (0, maximumExpectedSamplesPerBlock),
+                                        (juce::uint32) numChannels };
+    compressor.prepare (spec);
+    outputGain.prepare (spec);
+    simpleOutputGain.prepare (spec);
+
+    preparedBlockSize = juce::jmax (0, maximumExpectedSamplesPerBlock);
+}
+
+void OrvCompressorAudioProcessor::releaseResources()
+{
+    compressor.reset();
+}
+
+void OrvCompressorAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    juce::ScopedNoDenormals noDenormals;
+
+    // Nothing is sized for audio before the first prepareToPlay.
+    if (preparedBlockSize == 0)
+        return;
+
+    // Read once per block: the side-chain copy and the compressor's choice of detector must agree.
+    const bool sidechainEnabled = compressor.sidechainEnabledParam->get();
+
+    const auto numSamples = buffer.getNumSamples();
+
+    if (numSamples <= preparedBlockSize)
+    {
+        processChunk (buffer, sidechainEnabled);
+        return;
+    }
+
+    // A host may send more samples than it announced; the work buffers are sized for the
+    // announced maximum, so such a block is processed as consecutive blocks of that size.
+    for (int start = 0; start < numSamples; start += preparedBlockSize)
+    {
+        juce::AudioBuffer<float> chunk (buffer.getArrayOfWritePointers(),
+                                        buffer.getNumChannels(),
+                                        start,
+                                        juce::jmin (preparedBlockSize, numSamples - start));
+        processChunk (chunk, sidechainEnabled);
+    }
+}
+
+void OrvCompressorAudioProcessor::processChunk (juce::AudioBuffer<float>& buffer, bool sidechainEnabled)
+{
+    const auto numSamples = buffer.getNumSamples();
+    const auto totalNumInputChannels = getTotalNumInputChannels();
+    const auto totalNumOutputChannels = getTotalNumOutputChannels();
+
+    auto mainBus = getBusBuffer (buffer, true, 0);
+    juce::dsp::AudioBlock<float> block (mainBus);
+    juce::dsp::ProcessContextReplacing<float> context (block);
+
+    if (sidechainEnabled)
+    {
+        const auto* sidechainBus = getBus (true, 1);
+        const bool keyFromSidechainBus = sidechainBus != nullptr && sidechainBus->isEnabled();
+
+        compressor.sidechainBuffer.makeCopyOf (keyFromSidechainBus ? getBusBuffer (buffer, true, 1) : mainBus, true);
+    }
+
+    compressor.setSidechainEnabledForBlock (sidechainEnabled);
+
+    const auto inputPeak = mainBus.getMagnitude (0, numSamples);
+
+    for (auto channel = totalNumInputChannels; channel < totalNumOutputChannels; ++channel)
+        buffer.clear (channel, 0, numSamples);
+
+    outputGain.setGainDecibels (outputParam->get());
+    outputGain.setRampDurationSeconds (outputRampSeconds);
+    simpleOutputGain.setGainDecibels (compressor.outputSmallUIParam->get());
+    simpleOutputGain.setRampDurationSeconds (outputRampSeconds);
+
+    compressor.applyParameters (inputPeak, getPlayHead(), numSamples);
+
+    if (compressor.bypassParam->get())
+        return;
+
+    inputFifo.push (mainBus);
+    compressor.process (context);
+    compressedFifo.push (mainBus);
+
+    if (compressor.simpleInterfaceParam->get())
+    {
+        simpleOutputGain.setGainDecibels (compressor.makeupSmallUIParam->get() ? compressor.computeAutoMakeupDb()
+                                                                               : compressor.outputSmallUIParam->get());
+        simpleOutputGain.process (context);
+    }
+    else
+    {
+        outputGain.setGainDecibels (compressor.makeupParam->get() ? compressor.computeAutoMakeupDb()
+                                                                  : outputParam->get());
+        outputGain.process (context);
+    }
+
+    outputFifo.push (mainBus);
+}
+
+//==============================================================================
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
+{
+    return new OrvCompressorAudioProcessor();
+}

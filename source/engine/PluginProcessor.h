@@ -1,0 +1,90 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_dsp/juce_dsp.h>
+
+#include "engine/AudioBlockFifo.h"
+#include "engine/dsp/SimpleCompressor.h"
+
+/** The plug-in's audio processor.
+
+    Holds the two parameter trees (the advanced interface's "parameters" and the simple
+    interface's "smallUIParams"), the compressor, the block hand-over to the editor, the two
+    output gain stages and the meter smoothers that the editor drives.
+*/
+class OrvCompressorAudioProcessor : public juce::AudioProcessor,
+                                    public juce::AudioProcessorValueTreeState::Listener,
+                                    public juce::Timer
+{
+public:
+    OrvCompressorAudioProcessor();
+    ~OrvCompressorAudioProcessor() override;
+
+    const juce::String getName() const override;
+
+    void prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock) override;
+    void releaseResources() override;
+
+    using juce::AudioProcessor::processBlock;
+    void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+
+    double getTailLengthSeconds() const override;
+    bool acceptsMidi() const override;
+    bool producesMidi() const override;
+    bool isMidiEffect() const override;
+
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override;
+
+    int getNumPrograms() override;
+    int getCurrentProgram() override;
+    void setCurrentProgram (int index) override;
+    const juce::String getProgramName (int index) override;
+    void changeProgramName (int index, const juce::String& newName) override;
+
+    void getStateInformation (juce::MemoryBlock& destData) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+
+    bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+
+    void parameterChanged (const juce::String& parameterID, float newValue) override;
+    void timerCallback() override;
+
+    static juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
+    static juce::AudioProcessorValueTreeState::ParameterLayout createSmallUIParameterLayout();
+
+    // Meter smoothers, advanced by the editor's timer once per tick.
+    void updateOverallInputLevel (float levelDb);
+    void updateInputLevel (float levelDb, int channel);
+    void updateOutputLevel (float levelDb, int channel);
+
+    juce::AudioProcessorValueTreeState mainParameters;
+    juce::AudioProcessorValueTreeState smallUIParameters;
+
+    SimpleCompressor compressor;
+
+    AudioBlockFifo inputFifo;
+    AudioBlockFifo compressedFifo;
+    AudioBlockFifo outputFifo;
+
+    /** Raised by the editor's oversampling buttons, served by the timer (message thread only). */
+    bool oversamplingChangeRequested = false;
+
+    juce::dsp::Gain<float> outputGain;
+    juce::dsp::Gain<float> simpleOutputGain;
+
+    juce::AudioParameterFloat* outputParam = nullptr;
+
+    juce::LinearSmoothedValue<float> outputLevelLeft, outputLevelRight, inputLevelLeft,
+        inputLevelRight, overallInputLevel;
+
+private:
+    void connectParameters();
+    void connectSmallUIParameters();
+
+    void processChunk (juce::AudioBuffer<float>& buffer, bool sidechainEnabled);
+
+    int preparedBlockSize = 0;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OrvCompressorAudioProcessor)
+};

@@ -1,0 +1,85 @@
+#include "engine/dsp/SimpleCompressor.h"
+
+#include <cmath>
+
+namespace
+{
+constexpr float levelFloorDb = -100.0f;
+constexpr float lowestAutoThresholdDb = -45.0f;
+constexpr float highestAutoThresholdDb = -8.0f;
+} // namespace
+
+// Automatic threshold: a one-second follower, in dB, on the block peaks; every block restarts the
+// smoother's ramp towards the block's level. The threshold in force is the level of the blocks
+// before this one, held between -45 and -8 dB.
+void SimpleCompressor::applyAutoThreshold (float inputPeak, int numSamples)
+{
+    // A silent block, and a block whose peak is not a finite number, count as the floor.
+    float levelDb = levelFloorDb;
+
+    if (inputPeak > 0.0f && std::isfinite (inputPeak))
+        levelDb = std::max (20.0f * static_cast<float> (std::log10 (static_cast<double> (inputPeak))), levelFloorDb);
+
+    const float autoThresholdDb = std::max (lowestAutoThresholdDb, std::min (highestAutoThresholdDb, levelSmoother.getCurrentValue()));
+
+    levelSmoother.skip (numSamples);
+    levelSmoother.setTargetValue (levelDb);
+
+    reductionStage.setThreshold (autoThresholdParam->get() ? autoThresholdDb : thresholdParam->get());
+}
+
+// A low threshold gives a wide knee and a high ratio, a high threshold a narrow knee and a low
+// ratio: knee 60 .. 1 dB and ratio 20 .. 1 over thresholds of -60 .. 0 dB.
+void SimpleCompressor::applyAutoKnee()
+{
+    const float heightAboveFloor = reductionStage.thresholdDb - (-60.0f);
+
+    reductionStage.setKneeWidth (60.0f - (heightAboveFloor * 59.0f) / 60.0f);
+    reductionStage.setRatio (20.0f - (heightAboveFloor * 19.0f) / 60.0f);
+}
+
+// An estimate, from the settings in force, of the gain that makes up for the compression.
+float SimpleCompressor::computeAutoMakeupDb() const
+{
+    const auto& stage = reductionStage;
+    const bool simple = simpleInterfaceParam->get();
+
+    const float mix = simple ? mixSmallUIParam->get() : mixParam->get();
+    const float knee = simple ? kneeSmallUIParam->get() : kneeParam->get();
+
+    const float kneeFactor = ((knee - 1.0f) / 59.0f) * 0.29999995f + 1.0f;
+
+    const float attack = stage.attackSeconds - 0.0001f;
+    const float e = static_cast<float> (std::exp (static_cast<double> ((attack / 0.0999f) * -10.0f)));
+    const float attackFactor = std::max (2.0f, 10.0f - (1.0f - e) * 8.0f);
+
+    const float release = (stage.releaseSeconds - 0.001f) / 1.499f;
+    const float b = (attack * 0.1f) / 0.0999f + 0.1f;
+    const float releaseFactor = std::min (b, static_cast<float> (std::pow (static_cast<double> (b / 0.1f), static_cast<double> (release))) * 0.1f);
+
+    const float ratio = stage.ratio > 1.0f ? stage.ratio : 1.0001f;
+    const float threshold = std::abs (stage.thresholdDb);
+
+    float compression = (threshold - (threshold / ratio - 1.0f)) * 0.5f;
+
+    if (compression <= 1.0f)
+        compression = 0.0f;
+
+    compression = static_cast<float> (static_cast<double> (compression) * 0.75);
+
+    return std::min (-stage.reductionLimitDb, compression) * attackFactor * releaseFactor * mix * kneeFactor;
+}
+
+// The crest factor's smoothed times go into the gain computer. The analysis divided them by the
+// oversampling factor of its block; the oversampler's factor brings them back to milliseconds.
+void SimpleCompressor::applyAutoAttack()
+{
+    const double milliseconds = crestFactorDetector.smoothedAttackSeconds * 1000.0;
+    reductionStage.setAttackMs (static_cast<float> (oversamplingOn ? getOversamplerFactor() * milliseconds : milliseconds));
+}
+
+void SimpleCompressor::applyAutoRelease()
+{
+    const double milliseconds = crestFactorDetector.smoothedReleaseSeconds * 1000.0;
+    reductionStage.setReleaseMs (static_cast<float> (oversamplingOn ? getOversamplerFactor() * milliseconds : milliseconds));
+}

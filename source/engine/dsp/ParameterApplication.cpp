@@ -1,0 +1,180 @@
+#include "engine/dsp/SimpleCompressor.h"
+
+#include "engine/ParameterWrites.h"
+
+// Once per block, before the bypass test: the parameters of the active interface go into the
+// gain computer, the mixer and the oversampling choices.
+
+namespace
+{
+// The items of "presetChoicesSmallUI", in order.
+enum class Preset
+{
+    vocal,
+    drumBus,
+    kickDrum,
+    snareDrum,
+    automatic,
+    mastering,
+    sync,
+    bass,
+    guitar
+};
+} // namespace
+
+void SimpleCompressor::applyParameters (float inputPeak, juce::AudioPlayHead* playHead, int numSamples)
+{
+    auto& stage = reductionStage;
+
+    if (! simpleInterfaceParam->get())
+    {
+        applyAutoThreshold (inputPeak, numSamples);
+
+        if (holdReleaseSyncParam->get())
+            holdReleaseOnBeatGrid (playHead, numSamples);
+        else if (syncReleaseToBpmParam->get())
+            syncReleaseToHostTempo (playHead);
+        else if (setManualBPMParam->get())
+            applyManualBpmRelease();
+        else if (releaseHoldParam->get() > 1.0f)
+            applyReleaseHold (numSamples);
+        else if (autoReleaseParam->get())
+            applyAutoRelease();
+        else
+            stage.setReleaseMs (releaseParam->get());
+
+        if (autoAttackParam->get())
+            applyAutoAttack();
+        else
+            stage.setAttackMs (attackParam->get());
+
+        if (autoKneeParam->get())
+        {
+            applyAutoKnee();
+        }
+        else
+        {
+            stage.setKneeWidth (kneeParam->get());
+            stage.setRatio (ratioParam->get());
+        }
+
+        oversamplingOn = oversamplingParam->get();
+        use4xOversampling = os4XParam->get();
+        use8xOversampling = os8XParam->get();
+
+        stage.reductionLimitDb = stage.limitGrParam->get();
+        setMix (mixParam->get());
+        return;
+    }
+
+    // Simple interface: no automatic threshold, and the level smoother stands still.
+    stage.setThreshold (thresholdSmallUIParam->get());
+
+    if (autoKneeSmallUIParam->get())
+    {
+        applyAutoKnee();
+    }
+    else
+    {
+        stage.setRatio (ratioSmallUIParam->get());
+        stage.setKneeWidth (kneeSmallUIParam->get());
+    }
+
+    if (autoAttackSmallUIParam->get())
+        applyAutoAttack();
+    else
+        stage.setAttackMs (attackSmallUIParam->get());
+
+    if (autoReleaseSmallUIParam->get())
+        applyAutoRelease();
+    else if (syncReleaseToBpmSmallUIParam->get())
+        syncReleaseToHostTempo (playHead);
+    else
+        stage.setReleaseMs (releaseSmallUIParam->get());
+
+    stage.reductionLimitDb = stage.limitGrSmallUIParam->get();
+
+    // The simple interface always runs fully wet, with the features its panel does not offer
+    // pinned off. What is written here reaches the gain computer from the next block on.
+    writePlainValue (*mixSmallUIParam, 1.0f);
+    setMix (mixSmallUIParam->get());
+
+    for (auto* pinnedOff : { autoKneeSmallUIParam,
+                             autoReleaseSmallUIParam,
+                             autoAttackSmallUIParam,
+                             syncReleaseToBpmSmallUIParam,
+                             autoThresholdSmallUIParam,
+                             holdReleaseSyncSmallUIParam,
+                             shiftSyncHoldPositionSmallUIParam,
+                             setManualBPMSmallUIParam })
+        writeSwitch (*pinnedOff, false);
+
+    writePlainValue (*stage.limitGrSmallUIParam, -60.0f);
+
+    switch (static_cast<Preset> (presetChoicesSmallUIParam->getIndex()))
+    {
+        case Preset::vocal:
+            writeSwitch (*autoKneeSmallUIParam, true);
+            writePlainValue (*attackSmallUIParam, 2.0f);
+            writePlainValue (*releaseSmallUIParam, 30.0f);
+            break;
+
+        case Preset::drumBus:
+            writePlainValue (*ratioSmallUIParam, 4.0f);
+            writePlainValue (*attackSmallUIParam, 25.0f);
+            writePlainValue (*releaseSmallUIParam, 60.0f);
+            writePlainValue (*kneeSmallUIParam, 1.0f);
+            break;
+
+        case Preset::kickDrum:
+            writePlainValue (*ratioSmallUIParam, 5.0f);
+            writePlainValue (*attackSmallUIParam, 8.0f);
+            writePlainValue (*releaseSmallUIParam, 100.0f);
+            break;
+
+        case Preset::snareDrum:
+            writePlainValue (*ratioSmallUIParam, 5.0f);
+            writePlainValue (*attackSmallUIParam, 20.0f);
+            writePlainValue (*releaseSmallUIParam, 60.0f);
+            break;
+
+        case Preset::automatic:
+            writeSwitch (*autoKneeSmallUIParam, true);
+            writeSwitch (*autoReleaseSmallUIParam, true);
+            writeSwitch (*autoAttackSmallUIParam, true);
+            break;
+
+        case Preset::mastering:
+            writePlainValue (*ratioSmallUIParam, 4.0f);
+            writePlainValue (*attackSmallUIParam, 10.0f);
+            writePlainValue (*releaseSmallUIParam, 50.0f);
+            writePlainValue (*kneeSmallUIParam, 18.0f);
+            break;
+
+        case Preset::sync:
+            writeSwitch (*autoKneeSmallUIParam, true);
+            writeSwitch (*syncReleaseToBpmSmallUIParam, true);
+            writeSwitch (*autoAttackSmallUIParam, true);
+            break;
+
+        case Preset::bass:
+            writePlainValue (*ratioSmallUIParam, 4.0f);
+            writePlainValue (*attackSmallUIParam, 20.0f);
+            writeSwitch (*autoReleaseSmallUIParam, true);
+            writePlainValue (*kneeSmallUIParam, 1.0f);
+            break;
+
+        case Preset::guitar:
+            writePlainValue (*ratioSmallUIParam, 1.3f);
+            writePlainValue (*attackSmallUIParam, 30.0f);
+            writePlainValue (*releaseSmallUIParam, 50.0f);
+            break;
+
+        default:
+            break;
+    }
+
+    oversamplingOn = oversampleSmallUIParam->get();
+    use4xOversampling = os4XSmallUIParam->get();
+    use8xOversampling = os8XSmallUIParam->get();
+}

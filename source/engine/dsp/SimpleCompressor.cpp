@@ -1,0 +1,165 @@
+#include "engine/dsp/SimpleCompressor.h"
+
+#include <cmath>
+
+namespace
+{
+constexpr int maximumWetLatencySamples = 20;
+
+/** Half-band polyphase IIR oversampling of two channels by 2^order. */
+std::unique_ptr<juce::dsp::Oversampling<float>> makeOversampler (int order)
+{
+    return std::make_unique<juce::dsp::Oversampling<float>> (
+        2, (size_t) order, juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR, true, false);
+}
+
+bool hasNonFiniteSample (const juce::dsp::AudioBlock<const float>& block)
+{
+    for (size_t channel = 0; channel < block.getNumChannels(); ++channel)
+    {
+        const auto* samples = block.getChannelPointer (channel);
+
+        for (size_t i = 0; i < block.getNumSamples(); ++i)
+            if (! std::isfinite (samples[i]))
+                return true;
+    }
+
+    return false;
+}
+
+void multiplyChannels (const juce::dsp::AudioBlock<float>& block, const float* gains)
+{
+    const auto numSamples = (int) block.getNumSamples();
+
+    for (size_t channel = 0; channel < block.getNumChannels(); ++channel)
+        juce::FloatVectorOperations::multiply (block.getChannelPointer (channel), gains, numSamples);
+}
+} // namespace
+
+SimpleCompressor::SimpleCompressor()
+    : oversampler (makeOversampler (1)),
+      dryWetMixer (std::make_unique<juce::dsp::DryWetMixer<float>> (maximumWetLatencySamples))
+{
+}
+
+SimpleCompressor::~SimpleCompressor() = default;
+
+void SimpleCompressor::prepare (const juce::dsp::ProcessSpec& spec)
+{
+    maxBlockSize = (int) spec.maximumBlockSize;
+
+    oversampledGainBuffer.setSize (2, getOversamplerFactor() * maxBlockSize);
+    detectorBuffer.setSize (2, maxBlockSize);
+    sidechainBuffer.setSize (2, maxBlockSize);
+
+    for (auto* buffer : { &oversampledGainBuffer, &detectorBuffer, &sidechainBuffer })
+        buffer->clear();
+
+    reductionStage.prepare (spec.sampleRate);
+
+    tempoGrid.samplesPerMinute = spec.sampleRate * 60.0;
+    tempoGrid.samplePpqPositions.resize ((size_t) maxBlockSize, 0.0);
+
+    levelSmoother.reset (spec.sampleRate, 1.0);
+
+    if (oversampler != nullptr)
+        oversampler->initProcessing ((size_t) maxBlockSize);
+
+    crestFactorDetector.prepare (spec);
+
+    dryWetMixer->prepare ({ spec.sampleRate, spec.maximumBlockSize, 2 });
+}
+
+void SimpleCompressor::reset() {}
+
+void SimpleCompressor::setMix (float wetProportion)
+{
+    dryWetMixer->setWetMixProportion (wetProportion);
+}
+
+void SimpleCompressor::process (const juce::dsp::ProcessContextReplacing<float>& context)
+{
+    const auto& input = context.getInputBlock();
+    auto& output = context.getOutputBlock();
+    const auto numSamples = (int) output.getNumSamples();
+    const auto numChannels = output.getNumChannels();
+
+    const bool inputIsFinite = ! hasNonFiniteSample (input);
+
+    const float factor = oversamplingOn ? (float) getOversamplerFactor() : 1.0f;
+    crestFactorDetector.oversamplingFactor = factor;
+    reductionStage.oversamplingFactor = factor;
+
+    useSidechain = ! simpleInterfaceParam->get() && sidechainEnabledForBlock;
+    const bool oversampledPath = oversamplingOn && ! useSidechain;
+
+    // The dry signal is delayed exactly when the wet one goes through the oversampler.
+    dryWetMixer->setWetLatency (oversampledPath ? oversampler->getLatencyInSamples() : 0.0f);
+    dryWetMixer->pushDrySamples (input);
+
+    // The crest factor of the previous block's detector signal, over the whole buffer.
+    crestFactorDetector.process (detectorBuffer.getReadPointer (0), detectorBuffer.getNumSamples());
+
+    // Linked detector: the largest magnitude across the channels, sample by sample.
+    auto* detector = detectorBuffer.getWritePointer (0);
+    auto* scratch = detectorBuffer.getWritePointer (1);
+    juce::FloatVectorOperations::abs (detector, input.getChannelPointer (0), numSamples);
+
+    for (size_t channel = 1; channel < numChannels; ++channel)
+    {
+        juce::FloatVectorOperations::abs (scratch, input.getChannelPointer (channel), numSamples);
+        juce::FloatVectorOperations::max (detector, detector, scratch, numSamples);
+    }
+
+    if (oversampledPath)
+    {
+        // Gains are computed and applied at the oversampled rate, keyed on the first channel.
+        auto upsampled = oversampler->processSamplesUp (input);
+        const auto numUpsampled = (int) upsampled.getNumSamples();
+        auto* gains = oversampledGainBuffer.getWritePointer (1);
+
+        reductionStage.renderGains (upsampled.getChannelPointer (0), gains, numUpsampled);
+        multiplyChannels (upsampled, gains);
+        oversampler->processSamplesDown (output);
+    }
+    else
+    {
+        if (oversamplingOn)
+        {
+            // The side-chain keys the compressor: nothing is oversampled in this block.
+            crestFactorDetector.oversamplingFactor = 1.0f;
+            reductionStage.oversamplingFactor = 1.0f;
+        }
+
+        const float* key = useSidechain ? sidechainBuffer.getReadPointer (0) : detector;
+        auto* gains = detectorBuffer.getWritePointer (1);
+
+        reductionStage.renderGains (key, gains, numSamples);
+        multiplyChannels (output, gains);
+    }
+
+    dryWetMixer->mixWetSamples (output);
+
+    if (! inputIsFinite)
+        recoverFromNonFiniteInput();
+}
+
+void SimpleCompressor::recoverFromNonFiniteInput()
+{
+    // A NaN or infinite sample would stay in the oversampling filters and the dry delay line
+    // for good; the gain computer keeps itself finite.
+    if (oversampler != nullptr)
+        oversampler->reset();
+
+    dryWetMixer->reset();
+}
+
+void SimpleCompressor::rebuildOversampler (int order)
+{
+    const int factor = 1 << order;
+
+    oversampledGainBuffer.setSize (2, factor * maxBlockSize);
+    oversampler = makeOversampler (order);
+    oversampler->initProcessing ((size_t) (factor * maxBlockSize));
+    oversamplerFactor.store (factor);
+}

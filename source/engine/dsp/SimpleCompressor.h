@@ -1,0 +1,162 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_dsp/juce_dsp.h>
+
+#include "engine/dsp/CrestFactorDetector.h"
+#include "engine/dsp/ReductionStage.h"
+#include "engine/dsp/TempoGrid.h"
+
+#include <atomic>
+#include <memory>
+
+namespace juce
+{
+class TextEditor;
+}
+
+/** The compressor of one plug-in instance.
+
+    Holds everything the signal path keeps between blocks: pointers to the parameters of both
+    trees, the oversampler, the work buffers, the dry/wet mixer, the gain computer, the
+    crest-factor detector, the tempo record and the level smoother of the automatic threshold.
+
+    Per block the processor calls applyParameters (parameters of the active interface into the
+    gain computer), then process (detector, gains, mix) unless the plug-in is bypassed.
+*/
+class SimpleCompressor : public juce::dsp::ProcessorBase
+{
+public:
+    SimpleCompressor();
+    ~SimpleCompressor() override;
+
+    void prepare (const juce::dsp::ProcessSpec& spec) override;
+    void process (const juce::dsp::ProcessContextReplacing<float>& context) override;
+    void reset() override;
+
+    /** Dry/wet proportion of the mixer, limited to 0 .. 1. */
+    void setMix (float wetProportion);
+
+    /** Once-per-block update from the parameters of the active interface. */
+    void applyParameters (float inputPeak, juce::AudioPlayHead* playHead, int numSamples);
+
+    // Automatic threshold, knee and make-up.
+    void applyAutoThreshold (float inputPeak, int numSamples);
+    void applyAutoKnee();
+    float computeAutoMakeupDb() const;
+
+    // Automatic attack and release from the crest factor.
+    void applyAutoAttack();
+    void applyAutoRelease();
+
+    // Tempo sync and release hold.
+    void syncReleaseToHostTempo (juce::AudioPlayHead* playHead);
+    void holdReleaseOnBeatGrid (juce::AudioPlayHead* playHead, int numSamples);
+    void applyReleaseHold (int numSamples);
+    void applyManualBpmRelease();
+    void setManualBpm (float bpm);
+    void configureBpmEditor (juce::TextEditor& editor);
+
+    /** Whether the side-chain switch was on for the block about to be processed. The processor
+        reads the switch once per block and hands it over here, so that the side-chain buffer it
+        refreshed and the path process() takes always agree. */
+    void setSidechainEnabledForBlock (bool enabled) noexcept { sidechainEnabledForBlock = enabled; }
+
+    /** Oversampling factor of the current oversampler (2, 4 or 8), safe to read from any thread. */
+    int getOversamplerFactor() const noexcept { return oversamplerFactor.load(); }
+
+    /** Replaces the oversampler by one of the given order (2 = 4x, 3 = 8x), sized for the
+        prepared block size. Allocates: message thread, with processing suspended. */
+    void rebuildOversampler (int order);
+
+    float tempoReleaseMs = 500.0f;
+    float currentBpm = 120.0f;
+
+    // Parameters of the main tree.
+    juce::AudioParameterFloat* thresholdParam = nullptr;
+    juce::AudioParameterFloat* ratioParam = nullptr;
+    juce::AudioParameterFloat* attackParam = nullptr;
+    juce::AudioParameterFloat* releaseParam = nullptr;
+    juce::AudioParameterFloat* kneeParam = nullptr;
+    juce::AudioParameterFloat* bpmParam = nullptr;
+    juce::AudioParameterFloat* mixParam = nullptr;
+    juce::AudioParameterFloat* releaseHoldParam = nullptr;
+    juce::AudioParameterBool* bypassParam = nullptr;
+    juce::AudioParameterBool* makeupParam = nullptr;
+    juce::AudioParameterBool* syncReleaseToBpmParam = nullptr;
+    juce::AudioParameterBool* holdReleaseSyncParam = nullptr;
+    juce::AudioParameterBool* shiftSyncHoldPositionParam = nullptr;
+    juce::AudioParameterBool* setManualBPMParam = nullptr;
+    juce::AudioParameterBool* autoReleaseParam = nullptr;
+    juce::AudioParameterBool* autoAttackParam = nullptr;
+    juce::AudioParameterBool* autoKneeParam = nullptr;
+    juce::AudioParameterBool* autoThresholdParam = nullptr;
+    juce::AudioParameterBool* sidechainEnabledParam = nullptr;
+    juce::AudioParameterBool* oversamplingParam = nullptr;
+    juce::AudioParameterBool* os4XParam = nullptr;
+    juce::AudioParameterBool* os8XParam = nullptr;
+    juce::AudioParameterChoice* syncChoicesParam = nullptr;
+
+    // Parameters of the simple interface's tree.
+    juce::AudioParameterFloat* thresholdSmallUIParam = nullptr;
+    juce::AudioParameterFloat* ratioSmallUIParam = nullptr;
+    juce::AudioParameterFloat* attackSmallUIParam = nullptr;
+    juce::AudioParameterFloat* releaseSmallUIParam = nullptr;
+    juce::AudioParameterFloat* kneeSmallUIParam = nullptr;
+    juce::AudioParameterFloat* mixSmallUIParam = nullptr;
+    juce::AudioParameterFloat* outputSmallUIParam = nullptr;
+    juce::AudioParameterBool* makeupSmallUIParam = nullptr;
+    juce::AudioParameterBool* syncReleaseToBpmSmallUIParam = nullptr;
+    juce::AudioParameterBool* holdReleaseSyncSmallUIParam = nullptr;
+    juce::AudioParameterBool* shiftSyncHoldPositionSmallUIParam = nullptr;
+    juce::AudioParameterBool* setManualBPMSmallUIParam = nullptr;
+    juce::AudioParameterBool* autoReleaseSmallUIParam = nullptr;
+    juce::AudioParameterBool* autoAttackSmallUIParam = nullptr;
+    juce::AudioParameterBool* autoKneeSmallUIParam = nullptr;
+    juce::AudioParameterBool* autoThresholdSmallUIParam = nullptr;
+    juce::AudioParameterBool* oversampleSmallUIParam = nullptr;
+    juce::AudioParameterBool* os4XSmallUIParam = nullptr;
+    juce::AudioParameterBool* os8XSmallUIParam = nullptr;
+    juce::AudioParameterChoice* presetChoicesSmallUIParam = nullptr;
+
+    juce::AudioParameterBool* simpleInterfaceParam = nullptr;
+
+    std::unique_ptr<juce::dsp::Oversampling<float>> oversampler;
+
+    juce::AudioBuffer<float> detectorBuffer;
+    juce::AudioBuffer<float> sidechainBuffer;
+    juce::AudioBuffer<float> oversampledGainBuffer;
+
+    std::unique_ptr<juce::dsp::DryWetMixer<float>> dryWetMixer;
+
+    bool use4xOversampling = false;
+    bool use8xOversampling = false;
+
+    ReductionStage reductionStage;
+    CrestFactorDetector crestFactorDetector;
+    TempoGrid tempoGrid;
+
+    bool useSidechain = false;
+    bool oversamplingOn = false;
+
+    juce::LinearSmoothedValue<float> levelSmoother;
+
+    double releaseHoldElapsedMs = 0.0;
+    float releaseHoldLowestDb = 0.0f;
+
+private:
+    /** Note value (0.5 .. 16) of the current "syncChoices" item. */
+    float syncNoteValue() const;
+
+    /** Sets the release from a time in ms, as the "release" parameter does. */
+    void setReleaseFromMs (float milliseconds);
+
+    /** Clears the filter and delay states after a block that carried non-finite samples. */
+    void recoverFromNonFiniteInput();
+
+    int maxBlockSize = 0;
+    bool sidechainEnabledForBlock = false;
+    std::atomic<int> oversamplerFactor { 2 };
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SimpleCompressor)
+};

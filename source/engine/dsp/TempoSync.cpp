@@ -1,0 +1,180 @@
+#include "engine/dsp/SimpleCompressor.h"
+
+#include "engine/ParameterWrites.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <cmath>
+
+// The release can follow the host tempo or a typed tempo, be held during every other half of a
+// beat grid, or be held for a while after the gain reduction last deepened. A tempo release lasts
+// 60000 / bpm * noteValue / 16 ms: the note value 16 is one beat, 4 a quarter of a beat.
+
+namespace
+{
+constexpr float noteValues[] = { 0.5f, 1.0f, 2.0f, 4.0f, 8.0f, 16.0f };
+constexpr float simpleInterfaceNoteValue = 4.0f;
+constexpr float fallbackBpm = 120.0f;
+
+/** Hosts have been seen to report a tempo of 0 while stopped; such a tempo is ignored. */
+bool isUsableTempo (double bpm)
+{
+    return std::isfinite (bpm) && bpm > 0.0;
+}
+} // namespace
+
+float SimpleCompressor::syncNoteValue() const
+{
+    return noteValues[juce::jlimit (0, (int) std::size (noteValues) - 1, syncChoicesParam->getIndex())];
+}
+
+void SimpleCompressor::setReleaseFromMs (float milliseconds)
+{
+    reductionStage.setReleaseMs (milliseconds);
+}
+
+void SimpleCompressor::syncReleaseToHostTempo (juce::AudioPlayHead* playHead)
+{
+    if (playHead == nullptr)
+        return;
+
+    const auto position = playHead->getPosition();
+
+    if (! position.hasValue())
+        return;
+
+    const auto hostBpm = position->getBpm();
+
+    if (! hostBpm.hasValue() || ! isUsableTempo (*hostBpm))
+        return;
+
+    const float noteValue = simpleInterfaceParam->get() ? simpleInterfaceNoteValue : syncNoteValue();
+
+    currentBpm = static_cast<float> (*hostBpm);
+    tempoReleaseMs = static_cast<float> (60000.0 / static_cast<double> (currentBpm)) * (noteValue * 0.0625f);
+    setReleaseFromMs (tempoReleaseMs);
+}
+
+void SimpleCompressor::applyManualBpmRelease()
+{
+    if (! setManualBPMParam->get())
+        return;
+
+    // An empty tempo box reads 0: fall back to 120 bpm.
+    if (! (currentBpm > 1.0f))
+        currentBpm = fallbackBpm;
+
+    tempoReleaseMs = static_cast<float> (60000.0 / static_cast<double> (currentBpm));
+    tempoReleaseMs = (syncNoteValue() * 0.0625f) * tempoReleaseMs;
+    setReleaseFromMs (tempoReleaseMs);
+}
+
+void SimpleCompressor::holdReleaseOnBeatGrid (juce::AudioPlayHead* playHead, int numSamples)
+{
+    if (playHead == nullptr)
+        return;
+
+    const auto position = playHead->getPosition();
+
+    if (! position.hasValue())
+        return;
+
+    if (const auto hostBpm = position->getBpm(); hostBpm.hasValue() && isUsableTempo (*hostBpm))
+        currentBpm = static_cast<float> (*hostBpm);
+
+    auto& positions = tempoGrid.samplePpqPositions;
+    const auto count = std::min ((size_t) std::max (0, numSamples), positions.size());
+
+    // The release in force for the coming block is decided from the last position stored by the
+    // previous call: held during one half of every grid period, released in the other.
+    if (count > 0)
+    {
+        const float period = syncNoteValue() * 0.5f;
+        const float half = period * 0.5f;
+
+        // A floored remainder, so that the grid runs on through negative positions (pre-roll).
+        double phase = std::fmod (positions[count - 1], static_cast<double> (period));
+
+        if (phase < 0.0)
+            phase += period;
+
+        const bool held = shiftSyncHoldPositionParam->get() ? phase > half : phase < half;
+
+        if (held)
+            reductionStage.holdRelease();
+        else
+            setReleaseFromMs (releaseParam->get());
+    }
+
+    JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")
+    playHead->getCurrentPosition (tempoGrid.currentPosition);
+    JUCE_END_IGNORE_WARNINGS_GCC_LIKE
+
+    const double bpm = isUsableTempo (tempoGrid.currentPosition.bpm) ? tempoGrid.currentPosition.bpm : currentBpm;
+    const double beatsPerSample = 1.0 / (tempoGrid.samplesPerMinute / bpm);
+
+    double offset = 0.0;
+
+    for (size_t i = 0; i < count; ++i)
+    {
+        positions[i] = tempoGrid.currentPosition.ppqPosition + offset;
+        offset += beatsPerSample;
+    }
+}
+
+void SimpleCompressor::applyReleaseHold (int numSamples)
+{
+    if (releaseHoldParam->get() <= 1.0f)
+        return;
+
+    const auto sampleRate = static_cast<float> (reductionStage.sampleRate);
+    releaseHoldElapsedMs += static_cast<double> (numSamples) / sampleRate * 1000.0;
+
+    // Deepest reduction of the previous block: a deeper one re-arms the hold.
+    const float deepest = reductionStage.deepestReductionDb.load();
+
+    if (deepest < releaseHoldLowestDb)
+    {
+        releaseHoldLowestDb = deepest;
+        releaseHoldElapsedMs = 0.0;
+    }
+
+    if (releaseHoldParam->get() >= releaseHoldElapsedMs)
+        reductionStage.holdRelease();
+
+    if (releaseHoldElapsedMs >= releaseHoldParam->get())
+        setReleaseFromMs (releaseParam->get());
+
+    if (releaseHoldElapsedMs >= releaseParam->get() + releaseHoldParam->get())
+    {
+        releaseHoldLowestDb = 0.0f;
+        releaseHoldElapsedMs = 0.0;
+    }
+}
+
+void SimpleCompressor::setManualBpm (float bpm)
+{
+    currentBpm = bpm;
+
+    // "bpm" runs linearly from 1 to 250; a typed tempo outside that range pins it to an end.
+    bpmParam->setValueNotifyingHost (juce::jlimit (0.0f, 1.0f, (bpm - 1.0f) / 249.0f));
+}
+
+void SimpleCompressor::configureBpmEditor (juce::TextEditor& editor)
+{
+    editor.setTextToShowWhenEmpty ("Bpm", juce::Colour (0xff808080));
+    editor.setInputRestrictions (3, "0123456789");
+    editor.setReadOnly (true);
+    editor.setJustification (juce::Justification::centred);
+
+    if (setManualBPMParam->get())
+    {
+        editor.setReadOnly (false);
+        setManualBpm (static_cast<float> (editor.getText().getDoubleValue()));
+        setReleaseFromMs (tempoReleaseMs);
+    }
+    else
+    {
+        editor.setText (juce::String (currentBpm), true);
+    }
+}

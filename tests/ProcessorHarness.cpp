@@ -1,0 +1,91 @@
+#include "ProcessorHarness.h"
+
+ProcessorHarness::ProcessorHarness (double rate,
+                                    int size,
+                                    const juce::AudioChannelSet& mainLayout,
+                                    const juce::AudioChannelSet& sidechainLayout)
+    : sampleRate (rate), blockSize (size)
+{
+    auto layout = processor.getBusesLayout();
+    layout.inputBuses.getReference (0) = mainLayout;
+    layout.outputBuses.getReference (0) = mainLayout;
+    layout.inputBuses.getReference (1) = sidechainLayout;
+    processor.setBusesLayout (layout);
+
+    processor.setPlayHead (&playHead);
+    processor.setRateAndBufferSizeDetails (sampleRate, blockSize);
+    processor.prepareToPlay (sampleRate, blockSize);
+}
+
+juce::RangedAudioParameter& ProcessorHarness::parameter (const juce::String& id) const
+{
+    auto* found = processor.mainParameters.getParameter (id);
+
+    if (found == nullptr)
+        found = processor.smallUIParameters.getParameter (id);
+
+    jassert (found != nullptr);
+    return *found;
+}
+
+void ProcessorHarness::set (const juce::String& id, float plainValue)
+{
+    auto& p = parameter (id);
+    p.setValueNotifyingHost (p.convertTo0to1 (plainValue));
+}
+
+float ProcessorHarness::get (const juce::String& id) const
+{
+    auto& p = parameter (id);
+    return p.convertFrom0to1 (p.getValue());
+}
+
+juce::AudioBuffer<float> ProcessorHarness::makeBlock (int numSamples) const
+{
+    juce::AudioBuffer<float> block (juce::jmax (processor.getTotalNumInputChannels(), processor.getTotalNumOutputChannels()),
+                                    numSamples);
+    block.clear();
+    return block;
+}
+
+juce::AudioBuffer<float> ProcessorHarness::process (int numSamples,
+                                                    const std::function<float (int, int)>& mainSignal,
+                                                    const std::function<float (int, int)>& sidechainSignal)
+{
+    auto block = makeBlock (numSamples);
+    const auto mainChannels = numMainChannels();
+
+    for (int channel = 0; channel < block.getNumChannels(); ++channel)
+    {
+        const bool isMain = channel < mainChannels;
+        const auto& signal = isMain ? mainSignal : sidechainSignal;
+
+        if (signal)
+            for (int i = 0; i < numSamples; ++i)
+                block.setSample (channel, i, signal (isMain ? channel : channel - mainChannels, i));
+    }
+
+    process (block);
+    return block;
+}
+
+void ProcessorHarness::process (juce::AudioBuffer<float>& block)
+{
+    processor.processBlock (block, midi);
+}
+
+std::function<float (int, int)> sine (double sampleRate, float amplitude, double frequency, int startSample)
+{
+    return [=] (int, int sample)
+    {
+        return amplitude * (float) std::sin (juce::MathConstants<double>::twoPi * frequency * (startSample + sample) / sampleRate);
+    };
+}
+
+float peakOf (const juce::AudioBuffer<float>& block, int channel, int start, int length)
+{
+    if (length < 0)
+        length = block.getNumSamples() - start;
+
+    return block.getMagnitude (channel, start, length);
+}

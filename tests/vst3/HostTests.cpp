@@ -1,0 +1,180 @@
+// The built Quellmark.vst3 loaded by JUCE's own VST3 hosting, as a DAW loads it.
+
+#include "ExpectedParameters.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <gtest/gtest.h>
+
+extern juce::String bundlePath;
+
+namespace
+{
+std::unique_ptr<juce::PluginDescription> describePlugin()
+{
+    juce::VST3PluginFormat format;
+    juce::OwnedArray<juce::PluginDescription> types;
+    format.findAllTypesForFile (types, bundlePath);
+
+    if (types.size() != 1)
+        return {};
+
+    return std::make_unique<juce::PluginDescription> (*types[0]);
+}
+
+class HostedPlugin : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        description = describePlugin();
+        ASSERT_NE (description, nullptr) << "no single plug-in type found in " << bundlePath;
+
+        juce::VST3PluginFormat format;
+        juce::String error;
+        instance = format.createInstanceFromDescription (*description, sampleRate, blockSize, error);
+        ASSERT_NE (instance, nullptr) << error;
+    }
+
+    void TearDown() override { instance.reset(); }
+
+    /** A block with a 1 kHz sine at the given amplitude on both main channels and a silent
+        side-chain. */
+    juce::AudioBuffer<float> sineBlock (float amplitude, int startSample) const
+    {
+        juce::AudioBuffer<float> block (juce::jmax (instance->getTotalNumInputChannels(), instance->getTotalNumOutputChannels()),
+                                        blockSize);
+        block.clear();
+
+        for (int channel = 0; channel < 2; ++channel)
+            for (int i = 0; i < blockSize; ++i)
+                block.setSample (channel,
+                                 i,
+                                 amplitude * (float) std::sin (juce::MathConstants<double>::twoPi * 1000.0 * (startSample + i) / sampleRate));
+
+        return block;
+    }
+
+    static constexpr double sampleRate = 48000.0;
+    static constexpr int blockSize = 512;
+
+    std::unique_ptr<juce::PluginDescription> description;
+    std::unique_ptr<juce::AudioPluginInstance> instance;
+    juce::MidiBuffer midi;
+};
+} // namespace
+
+TEST_F (HostedPlugin, IdentifiesItself)
+{
+    EXPECT_EQ (description->name, "Quellmark");
+    EXPECT_EQ (description->manufacturerName, "Orv");
+    EXPECT_EQ (description->version, "1.0.1");
+    EXPECT_EQ (description->category, "Fx|Dynamics");
+    EXPECT_EQ (description->pluginFormatName, "VST3");
+    EXPECT_FALSE (description->isInstrument);
+
+    EXPECT_EQ (instance->getName(), "Quellmark");
+    EXPECT_FALSE (instance->acceptsMidi());
+    EXPECT_FALSE (instance->producesMidi());
+    EXPECT_EQ (instance->getTailLengthSeconds(), 0.0);
+    EXPECT_EQ (instance->getLatencySamples(), 0);
+    EXPECT_TRUE (instance->hasEditor());
+}
+
+TEST_F (HostedPlugin, OffersItsThreeStereoBuses)
+{
+    ASSERT_EQ (instance->getBusCount (true), 2);
+    ASSERT_EQ (instance->getBusCount (false), 1);
+
+    EXPECT_EQ (instance->getBus (true, 0)->getName(), "Input");
+    EXPECT_EQ (instance->getBus (true, 1)->getName(), "Sidechain");
+    EXPECT_EQ (instance->getBus (false, 0)->getName(), "Output");
+
+    for (auto* bus : { instance->getBus (true, 0), instance->getBus (true, 1), instance->getBus (false, 0) })
+        EXPECT_EQ (bus->getCurrentLayout(), juce::AudioChannelSet::stereo()) << bus->getName();
+}
+
+TEST_F (HostedPlugin, ListsFiftyParametersAndTheWrappersBypass)
+{
+    const auto& parameters = instance->getParameters();
+    ASSERT_EQ (parameters.size(), 51);
+
+    for (const auto& expected : reference::parameters)
+    {
+        auto* parameter = parameters[expected.hint - 1];
+        SCOPED_TRACE (expected.id);
+
+        EXPECT_EQ (parameter->getName (1024), expected.name);
+        EXPECT_NEAR (parameter->getDefaultValue(), reference::normalised (expected, expected.defaultValue), 1.0e-5f);
+        EXPECT_NEAR (parameter->getValue(), parameter->getDefaultValue(), 1.0e-6f);
+
+        // Switches reach the host as two-step parameters, choices with one step per item.
+        const auto steps = expected.kind == reference::Kind::toggle   ? 2
+                         : expected.kind == reference::Kind::choice ? (int) expected.end + 1
+                                                                    : juce::AudioProcessor::getDefaultNumParameterSteps();
+        EXPECT_EQ (parameter->getNumSteps(), steps);
+    }
+
+    auto* hostBypass = parameters[50];
+    EXPECT_EQ (hostBypass->getName (1024), "Bypass");
+    EXPECT_EQ (instance->getBypassParameter(), hostBypass);
+}
+
+TEST_F (HostedPlugin, ShowsParameterValuesAsText)
+{
+    const std::pair<int, const char*> defaults[] = {
+        { 0, "Off" },     { 1, "On" },     { 2, "-15.00" }, { 3, "5.00" },   { 5, "1.000" },
+        { 6, "100.0" },   { 10, "120" },   { 11, "8" },     { 22, "On" },    { 32, "1000.0" },
+        { 43, "Vocal" },  { 45, "4" },
+    };
+
+    const auto& parameters = instance->getParameters();
+
+    for (const auto& [index, text] : defaults)
+        EXPECT_EQ (parameters[index]->getCurrentValueAsText(), text) << parameters[index]->getName (64);
+
+    // A normalised 0.5 lands on the centre of the skewed time ranges.
+    EXPECT_EQ (parameters[5]->getText (0.5f, 64), "5.000");
+    EXPECT_EQ (parameters[6]->getText (0.5f, 64), "250.0");
+}
+
+TEST_F (HostedPlugin, CompressesAndBypasses)
+{
+    instance->prepareToPlay (sampleRate, blockSize);
+
+    // The default simple interface ("Vocal", threshold -15 dB) compresses a loud sine.
+    juce::AudioBuffer<float> processed;
+
+    for (int block = 0; block < 20; ++block)
+    {
+        processed = sineBlock (0.9f, block * blockSize);
+        instance->processBlock (processed, midi);
+    }
+
+    const auto input = sineBlock (0.9f, 19 * blockSize);
+
+    for (int channel = 0; channel < 2; ++channel)
+    {
+        for (int i = 0; i < blockSize; ++i)
+            ASSERT_TRUE (std::isfinite (processed.getSample (channel, i)));
+
+        EXPECT_GT (std::abs (processed.getMagnitude (channel, 0, blockSize) - input.getMagnitude (channel, 0, blockSize)), 0.01f);
+    }
+
+    // "bypass" is an ordinary parameter of the plug-in: on, the block leaves as it came.
+    instance->getParameters()[0]->setValueNotifyingHost (1.0f);
+
+    for (int block = 0; block < 2; ++block)
+    {
+        processed = sineBlock (0.9f, block * blockSize);
+        instance->processBlock (processed, midi);
+    }
+
+    const auto unchanged = sineBlock (0.9f, blockSize);
+
+    for (int channel = 0; channel < 2; ++channel)
+        for (int i = 0; i < blockSize; ++i)
+            ASSERT_EQ (processed.getSample (channel, i), unchanged.getSample (channel, i));
+
+    instance->releaseResources();
+}
