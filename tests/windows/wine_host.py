@@ -1,8 +1,11 @@
 #!/usr/bin/env python3
-"""Runs the 64-bit VST3 module in the Windows test host under wine64 and checks what it
-reports against the plug-in's identity.
+"""Runs a 64-bit module in one of the Windows test hosts under wine64.
 
-    wine_vst3_host.py --host vst3_host.exe --module Quellmark.vst3 --prefix DIR
+    wine_host.py --kind vst3 --host vst3_host.exe --module Quellmark.vst3 --prefix DIR
+    wine_host.py --kind aax --host aax_host.exe --module "Quellmark (64-bit).aaxdll" --prefix DIR
+
+The host's own checks must all pass. For the VST3 module, the factory and class records,
+parameters and buses that the host prints are also compared with the plug-in's identity.
 
 The Wine prefix DIR is created on first use (headless, no Mono/Gecko prompts) and reused
 afterwards. Everything runs under xvfb-run, so no display is needed. Prints one line per
@@ -55,7 +58,7 @@ def find_tool(names):
         path = name if os.path.isabs(name) else shutil.which(name)
         if path and os.access(path, os.X_OK):
             return path
-    sys.exit("wine_vst3_host: none of %s found (scripts/setup-windows installs wine64)" % names)
+    sys.exit("wine_host: none of %s found (scripts/setup-windows installs wine64)" % names)
 
 
 def wine_env(prefix):
@@ -76,6 +79,14 @@ def run(command, env, timeout):
                           text=True, errors="replace", timeout=timeout, stdin=subprocess.DEVNULL)
 
 
+def stop_server(wineserver, env):
+    """Waits for the prefix's wineserver to go away by itself, and ends it if it does not."""
+    try:
+        run([wineserver, "-w"], env, 120)
+    except subprocess.TimeoutExpired:
+        run([wineserver, "-k"], env, 60)
+
+
 def ensure_prefix(wine, wineserver, xvfb, prefix):
     """Creates the prefix once. The first start of Wine can take a minute or more on a
     slow machine, so it gets a long time-out and one retry from scratch."""
@@ -87,7 +98,7 @@ def ensure_prefix(wine, wineserver, xvfb, prefix):
         os.makedirs(os.path.dirname(prefix) or ".", exist_ok=True)
         try:
             result = run([xvfb, "-a", wine, "wineboot", "--init"], env, 600)
-            run([wineserver, "-w"], env, 300)
+            stop_server(wineserver, env)
             if os.path.exists(os.path.join(prefix, "system.reg")):
                 return True
             print("# wineboot attempt %d failed (exit %d):\n%s" % (attempt, result.returncode, result.stdout[-2000:]))
@@ -99,6 +110,7 @@ def ensure_prefix(wine, wineserver, xvfb, prefix):
 
 def main():
     parser = argparse.ArgumentParser()
+    parser.add_argument("--kind", choices=["vst3", "aax"], required=True)
     parser.add_argument("--host", required=True)
     parser.add_argument("--module", required=True)
     parser.add_argument("--prefix", required=True)
@@ -131,8 +143,7 @@ def main():
         check(False, "host finished within 10 minutes")
         run([wineserver, "-k"], env, 60)
         return finish()
-    finally:
-        run([wineserver, "-w"], env, 120)
+    stop_server(wineserver, env)
 
     output = host.stdout
     lines = output.splitlines()
@@ -147,6 +158,12 @@ def main():
           % (len(host_passed) + len(host_failed), host.returncode,
              "".join("\n    " + l for l in host_failed)))
 
+    if args.kind == "vst3":
+        check_vst3_records(lines, check)
+    return finish()
+
+
+def check_vst3_records(lines, check):
     factory = next((fields(l) for l in lines if l.startswith("factory vendor=")), {})
     for key, want in FACTORY.items():
         check(factory.get(key) == want, "factory %s = %r" % (key, factory.get(key)))
@@ -174,7 +191,6 @@ def main():
             seen.append((bus.group(1), int(bus.group(2)), f.get("name"), f.get("channels"),
                          f.get("type"), f.get("default-active")))
     check(seen == BUSES, "buses %s" % seen)
-    return finish()
 
 
 if __name__ == "__main__":
