@@ -146,7 +146,8 @@ int run (const wchar_t* path)
     check (module.startup (nullptr) == results::success, "ACFStartup succeeds");
 
     std::uint64_t version = 0;
-    check (module.getSdkVersion (&version) == results::success && version == 0x00000206013451B1ull,
+    const auto versionResult = module.getSdkVersion (&version);
+    check (versionResult == results::success && version == 0x00000206013451B1ull,
            "ACFGetSDKVersion reports " + hex (version));
 
     registerAndCheck (module);
