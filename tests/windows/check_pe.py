@@ -41,6 +41,7 @@ MODULES = {
         "exports": {"GetPluginFactory", "_GetPluginFactory@0", "InitDll", "ExitDll"},
         "same_function": [("GetPluginFactory", "_GetPluginFactory@0")],
         "return_true": ["InitDll", "ExitDll"],
+        "callee_pops": {},
     },
     ("vst3", 64): {
         "machine": 0x8664,
@@ -49,6 +50,7 @@ MODULES = {
         "exports": {"GetPluginFactory", "InitDll", "ExitDll"},
         "same_function": [],
         "return_true": [],
+        "callee_pops": {},
     },
     ("aax", 32): {
         "machine": 0x14C,
@@ -65,6 +67,16 @@ MODULES = {
         },
         "same_function": [],
         "return_true": [],
+        # __stdcall: the callee removes its arguments, as many bytes as the name says.
+        "callee_pops": {
+            "_ACFRegisterPlugin@8": 8,
+            "_ACFRegisterComponent@12": 12,
+            "_ACFGetClassFactory@16": 16,
+            "_ACFCanUnloadNow@4": 4,
+            "_ACFStartup@4": 4,
+            "_ACFShutdown@4": 4,
+            "_ACFGetSDKVersion@4": 4,
+        },
     },
     ("aax", 64): {
         "machine": 0x8664,
@@ -81,6 +93,7 @@ MODULES = {
         },
         "same_function": [],
         "return_true": [],
+        "callee_pops": {},
     },
 }
 
@@ -258,10 +271,10 @@ def objdump_view(objdump, path):
     return (name.group(1).strip() if name else None), exports, dlls
 
 
-def disassemble(objdump, path, image_base, rva, count=4):
+def disassemble(objdump, path, image_base, rva, count=4, length=16):
     out = subprocess.run(
         [objdump, "-d", "--no-show-raw-insn", "--start-address=0x%x" % (image_base + rva),
-         "--stop-address=0x%x" % (image_base + rva + 16), path],
+         "--stop-address=0x%x" % (image_base + rva + length), path],
         capture_output=True, text=True).stdout
     lines = re.findall(r"^\s*[0-9a-f]+:\s+(.*)$", out, re.M)
     return [re.sub(r"\s+", " ", l).strip() for l in lines[:count]]
@@ -310,11 +323,16 @@ def main():
     check(od_name == name and od_exports == set(exports) and od_dlls == dlls,
           "objdump -p agrees on module name, exports and imports")
 
-    if expected["return_true"]:
-        image_base = struct.unpack_from("<I", pe.data, struct.unpack_from("<I", pe.data, 0x3C)[0] + 24 + 28)[0]
-        for entry in expected["return_true"]:
-            code = disassemble(objdump, args.module, image_base, exports.get(entry, 0), 2)
-            check(code[:2] == ["mov $0x1,%eax", "ret"], "%s is `return true`: %s" % (entry, " ; ".join(code)))
+    # 32-bit code cannot run here, so what matters of it is read from the instructions.
+    image_base = struct.unpack_from("<I", pe.data, struct.unpack_from("<I", pe.data, 0x3C)[0] + 24 + 28)[0]
+    for entry in expected["return_true"]:
+        code = disassemble(objdump, args.module, image_base, exports.get(entry, 0), 2)
+        check(code[:2] == ["mov $0x1,%eax", "ret"], "%s is `return true`: %s" % (entry, " ; ".join(code)))
+    for entry, pops in sorted(expected["callee_pops"].items()):
+        code = disassemble(objdump, args.module, image_base, exports.get(entry, 0), 64, 128)
+        first_ret = next((c for c in code if c.startswith("ret")), None)
+        check(first_ret == "ret $0x%x" % pops,
+              "%s returns with `ret $0x%x` (first return: %s)" % (entry, pops, first_ret))
 
     versions = pe.resource(RT_VERSION)
     check(len(versions) == 1, "one version resource (found %d)" % len(versions))
