@@ -10,12 +10,8 @@ set(CMAKE_RC_COMPILER  /usr/bin/${QUELLMARK_MINGW_TRIPLE}-windres)
 set(CMAKE_AR           /usr/bin/${QUELLMARK_MINGW_TRIPLE}-ar CACHE FILEPATH "")
 set(CMAKE_RANLIB       /usr/bin/${QUELLMARK_MINGW_TRIPLE}-ranlib CACHE FILEPATH "")
 
-# Libraries are looked up in the MinGW sysroot and in the static dependency prefix
-# that scripts/setup-windows builds (libpng, libjpeg-turbo).
+# Libraries and headers are looked up in the MinGW sysroot only.
 set(CMAKE_FIND_ROOT_PATH /usr/${QUELLMARK_MINGW_TRIPLE})
-if(DEFINED ENV{QUELLMARK_WINDEPS_PREFIX})
-    list(APPEND CMAKE_FIND_ROOT_PATH "$ENV{QUELLMARK_WINDEPS_PREFIX}")
-endif()
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
