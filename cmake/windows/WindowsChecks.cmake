@@ -33,15 +33,13 @@ if(QUELLMARK_WIN_BITS EQUAL 64)
     set_tests_properties(windows-vst3-wine-host PROPERTIES TIMEOUT 1500 RESOURCE_LOCK wineprefix)
 endif()
 
-if(QUELLMARK_WIN_AAX)
-    add_test(NAME windows-aax-pe-${QUELLMARK_WIN_BITS}
-        COMMAND "${QUELLMARK_PYTHON3}" "${_tests}/check_pe.py"
-                --kind aax --bits ${QUELLMARK_WIN_BITS}
-                --objdump "${CMAKE_OBJDUMP}"
-                "$<TARGET_FILE:Quellmark_AAX>")
-endif()
+add_test(NAME windows-aax-pe-${QUELLMARK_WIN_BITS}
+    COMMAND "${QUELLMARK_PYTHON3}" "${_tests}/check_pe.py"
+            --kind aax --bits ${QUELLMARK_WIN_BITS}
+            --objdump "${CMAKE_OBJDUMP}"
+            "$<TARGET_FILE:Quellmark_AAX>")
 
-if(QUELLMARK_WIN_AAX AND QUELLMARK_WIN_BITS EQUAL 64)
+if(QUELLMARK_WIN_BITS EQUAL 64)
     # The recording host of the AAX tests, driven from a Windows program.
     add_executable(aax_host "${_tests}/aax_host.cpp" "${QUELLMARK_ROOT}/tests/aax/RecordingHost.cpp")
     target_include_directories(aax_host PRIVATE "${QUELLMARK_ROOT}" "${QUELLMARK_ROOT}/tests/aax")
