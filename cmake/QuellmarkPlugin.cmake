@@ -1,0 +1,25 @@
+# The plug-in's shared code and its VST3 and AAX modules, made the same way by the Linux build
+# and by the Windows cross build. JUCE's CMake API must be loaded before this is called.
+include("${CMAKE_CURRENT_LIST_DIR}/QuellmarkSources.cmake")
+include("${CMAKE_CURRENT_LIST_DIR}/QuellmarkWarnings.cmake")
+
+function(quellmark_add_plugin)
+    juce_add_plugin(Quellmark
+        ${QUELLMARK_PLUGIN_IDENTITY}
+        FORMATS VST3
+        COPY_PLUGIN_AFTER_BUILD FALSE)
+
+    target_sources(Quellmark PRIVATE ${QUELLMARK_SOURCES})
+    target_include_directories(Quellmark PUBLIC ${QUELLMARK_ROOT}/source)
+    target_compile_definitions(Quellmark PUBLIC ${QUELLMARK_DEFINITIONS})
+    target_link_libraries(Quellmark
+        PRIVATE
+            juce::juce_audio_processors
+            juce::juce_gui_basics
+            juce::juce_dsp
+            juce::juce_recommended_config_flags)
+    quellmark_own_warnings(${QUELLMARK_SOURCES})
+
+    add_subdirectory(${QUELLMARK_ROOT}/formats/vst3 formats/vst3)
+    add_subdirectory(${QUELLMARK_ROOT}/formats/aax formats/aax)
+endfunction()
