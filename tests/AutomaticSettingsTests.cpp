@@ -264,6 +264,23 @@ TEST (AutomaticThreshold, FollowsTheInputLevelOnAStep)
     EXPECT_NEAR (h.processor.compressor.reductionStage.thresholdDb, -20.0f, 1.0e-3f);
 }
 
+TEST (AutomaticThreshold, BlockPeaksInDecibelsWithAFloor)
+{
+    ProcessorHarness h;
+    auto& compressor = h.processor.compressor;
+
+    const struct
+    {
+        float peak, expectedDb;
+    } cases[] = { { 0.5f, -6.0206f }, { 0.1f, -20.0f }, { 1.0f, 0.0f }, { 0.000001f, -100.0f }, { 0.0f, -100.0f }, { 2.0f, 6.0206f } };
+
+    for (const auto& c : cases)
+    {
+        compressor.applyAutoThreshold (c.peak, 64);
+        EXPECT_NEAR (compressor.levelSmoother.getTargetValue(), c.expectedDb, 1.0e-4f) << c.peak;
+    }
+}
+
 TEST (AutomaticThreshold, ManualThresholdWhileTheSmootherRunsOn)
 {
     ProcessorHarness h;

@@ -776,3 +776,64 @@ TEST (SignalPathFaults, AMaximumBlockSizeOfZeroProcessesNothingAndRecovers)
     EXPECT_TRUE (allFinite (output, 2));
     EXPECT_LT (output.getSample (0, 511), 0.5f);
 }
+
+//==============================================================================
+TEST (SignalPath, ANewPrepareClearsTheWorkBuffersButKeepsTheStates)
+{
+    ProcessorHarness h;
+    useFixedCurve (h);
+    h.set ("sidechainEnabled", 1.0f);
+
+    for (int block = 0; block < 4; ++block)
+        h.process (512, sine (48000.0, 0.9f, 440.0, block * 512), constant (0.5f));
+
+    auto& compressor = h.processor.compressor;
+    const auto reduction = compressor.reductionStage.smoothedReductionDb;
+    const auto peakSquared = compressor.crestFactorDetector.peakSquaredState;
+    const auto smoothedAttack = compressor.crestFactorDetector.smoothedAttackSeconds;
+    ASSERT_LT (reduction, -1.0f);
+    ASSERT_GT (peakSquared, 0.0);
+
+    h.processor.prepareToPlay (48000.0, 256);
+
+    const struct
+    {
+        const juce::AudioBuffer<float>* buffer;
+        int samples;
+    } buffers[] = { { &compressor.detectorBuffer, 256 }, { &compressor.sidechainBuffer, 256 }, { &compressor.oversampledGainBuffer, 512 } };
+
+    for (const auto& b : buffers)
+    {
+        ASSERT_EQ (b.buffer->getNumChannels(), 2);
+        ASSERT_EQ (b.buffer->getNumSamples(), b.samples);
+
+        for (int channel = 0; channel < 2; ++channel)
+            EXPECT_EQ (b.buffer->getMagnitude (channel, 0, b.samples), 0.0f);
+    }
+
+    EXPECT_EQ (compressor.tempoGrid.samplePpqPositions.size(), 256u);
+    EXPECT_EQ (compressor.reductionStage.smoothedReductionDb, reduction);
+    EXPECT_EQ (compressor.crestFactorDetector.peakSquaredState, peakSquared);
+    EXPECT_EQ (compressor.crestFactorDetector.smoothedAttackSeconds, smoothedAttack);
+    EXPECT_FALSE (compressor.levelSmoother.isSmoothing());
+}
+
+TEST (SignalPath, TheSidechainBufferKeepsItsContentWhileTheSwitchIsOff)
+{
+    ProcessorHarness h;
+    useFixedCurve (h);
+    h.set ("sidechainEnabled", 1.0f);
+
+    const auto keyed = h.makeSignal (300, constant (0.1f), sine (48000.0, 0.7f, 300.0));
+    auto block = keyed;
+    h.process (block);
+
+    h.set ("sidechainEnabled", 0.0f);
+    h.process (512, constant (0.2f), constant (0.9f));
+
+    const auto& sidechainBuffer = h.processor.compressor.sidechainBuffer;
+    ASSERT_EQ (sidechainBuffer.getNumSamples(), 300);
+
+    for (int i = 0; i < 300; ++i)
+        ASSERT_EQ (sidechainBuffer.getSample (1, i), keyed.getSample (3, i)) << i;
+}
