@@ -649,6 +649,49 @@ TEST (SignalPathFaults, AHostBlockLongerThanPreparedIsProcessedInPreparedSizeChu
     }
 }
 
+TEST (SignalPathFaults, TheChunksOfALongHostBlockSeeTheSongPositionMoveOn)
+{
+    // The beat-grid hold decides from the song position of every sample. A host that sent
+    // prepared-size blocks would report each block's own start position.
+    ProcessorHarness longBlocks (48000.0, 512), preparedBlocks (48000.0, 512);
+
+    for (auto* h : { &longBlocks, &preparedBlocks })
+    {
+        useFixedCurve (*h);
+        h->set ("holdReleaseSync", 1.0f);
+        h->set ("syncChoices", 0.0f); // "0.5": a period of 0.25 quarter note, 3000 samples
+    }
+
+    const auto signal = longBlocks.makeSignal (8 * 1300, sine (48000.0, 0.9f, 200.0));
+    juce::AudioBuffer<float> a (signal), b (signal);
+    constexpr double quarterNotesPerSample = 120.0 / 60.0 / 48000.0;
+
+    for (int start = 0; start < signal.getNumSamples(); start += 1300)
+    {
+        juce::AudioBuffer<float> longBlock (a.getArrayOfWritePointers(), a.getNumChannels(), start, 1300);
+        longBlocks.playHead.set (120.0, 1.0 + start * quarterNotesPerSample);
+        longBlocks.process (longBlock);
+
+        for (const auto& [offset, length] : { std::pair (0, 512), std::pair (512, 512), std::pair (1024, 276) })
+        {
+            juce::AudioBuffer<float> preparedBlock (b.getArrayOfWritePointers(), b.getNumChannels(), start + offset, length);
+            preparedBlocks.playHead.set (120.0, 1.0 + (start + offset) * quarterNotesPerSample);
+            preparedBlocks.process (preparedBlock);
+        }
+
+        const auto& positions = longBlocks.processor.compressor.tempoGrid.samplePpqPositions;
+        const auto& expected = preparedBlocks.processor.compressor.tempoGrid.samplePpqPositions;
+
+        for (size_t i = 0; i < 276; ++i)
+            ASSERT_NEAR (positions[i], expected[i], 1.0e-9) << "block at " << start << ", sample " << i;
+
+        EXPECT_EQ (longBlocks.processor.compressor.reductionStage.releaseSeconds,
+                   preparedBlocks.processor.compressor.reductionStage.releaseSeconds) << "block at " << start;
+    }
+
+    expectSameChannels (a, b, 2, "beat-grid hold");
+}
+
 TEST (SignalPathFaults, ABlockWithNonFiniteSamplesDoesNotPoisonTheAudioThatFollows)
 {
     const struct
