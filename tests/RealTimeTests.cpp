@@ -194,6 +194,7 @@ TEST (RealTime, ProcessBlockDoesNotAllocate)
         { "bypass", { { "bypass", 1.0f } }, 1, 512 },
         { "blocks shorter than prepared", advancedEverything, 1, 200 },
         { "blocks longer than prepared, oversampled", { { "simpleInterface", 0.0f }, { "oversampling", 1.0f } }, 1, 1300 },
+        { "blocks longer than prepared, beat-grid hold", { { "simpleInterface", 0.0f }, { "holdReleaseSync", 1.0f } }, 1, 1300 },
     };
 
     for (const auto& s : scenarios)
