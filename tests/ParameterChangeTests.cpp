@@ -340,3 +340,30 @@ TEST (OversamplerRebuild, AutomaticTimesChangedBetweenBlocksUseTheCurrentFactor)
     EXPECT_FLOAT_EQ (stage.releaseSeconds, (float) (4.0 * crest.smoothedReleaseSeconds * 1000.0) / 1000.0f);
     EXPECT_NEAR (stage.attackSeconds, 0.05f, 0.002f);
 }
+
+TEST (OversamplerRebuild, AutomaticTimesDoNotReachForTheOversamplerObject)
+{
+    // The switches can change on another thread while the timer replaces the oversampler: the
+    // factor comes from the compressor's own copy, not from the object being replaced.
+    ProcessorHarness h;
+    h.useAdvancedInterface();
+    h.set ("os8X", 1.0f);
+    h.set ("os4X", 0.0f);
+    processOneBlock (h);
+    requestAndTick (h);
+    h.set ("oversampling", 1.0f);
+
+    for (int block = 0; block < 10; ++block)
+        h.process (512, sine (48000.0, 0.5f, 1000.0, block * 512));
+
+    auto& compressor = h.processor.compressor;
+    auto replacement = std::move (compressor.oversampler); // as if in the middle of the swap
+
+    h.set ("autoAttack", 1.0f);
+    h.set ("autoRelease", 1.0f);
+
+    compressor.oversampler = std::move (replacement);
+
+    EXPECT_FLOAT_EQ (compressor.reductionStage.attackSeconds, (float) (8.0 * compressor.crestFactorDetector.smoothedAttackSeconds * 1000.0) / 1000.0f);
+    EXPECT_FLOAT_EQ (compressor.reductionStage.releaseSeconds, (float) (8.0 * compressor.crestFactorDetector.smoothedReleaseSeconds * 1000.0) / 1000.0f);
+}
