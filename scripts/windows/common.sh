@@ -1,0 +1,13 @@
+# Shared settings of the Windows scripts (sourced, not run).
+
+# Where the static MinGW builds of libpng and libjpeg-turbo are cached between builds:
+# $QUELLMARK_WINDEPS if set, else a system cache for root and the user's cache otherwise.
+quellmark_windeps_dir() {
+    if [[ -n "${QUELLMARK_WINDEPS:-}" ]]; then
+        echo "$QUELLMARK_WINDEPS"
+    elif [[ "$(id -u)" == 0 ]]; then
+        echo /var/cache/quellmark/windeps
+    else
+        echo "${XDG_CACHE_HOME:-$HOME/.cache}/quellmark/windeps"
+    fi
+}
