@@ -48,9 +48,9 @@ juce::AudioBuffer<float> ProcessorHarness::makeBlock (int numSamples) const
     return block;
 }
 
-juce::AudioBuffer<float> ProcessorHarness::process (int numSamples,
-                                                    const std::function<float (int, int)>& mainSignal,
-                                                    const std::function<float (int, int)>& sidechainSignal)
+juce::AudioBuffer<float> ProcessorHarness::makeSignal (int numSamples,
+                                                       const std::function<float (int, int)>& mainSignal,
+                                                       const std::function<float (int, int)>& sidechainSignal) const
 {
     auto block = makeBlock (numSamples);
     const auto mainChannels = numMainChannels();
@@ -65,13 +65,81 @@ juce::AudioBuffer<float> ProcessorHarness::process (int numSamples,
                 block.setSample (channel, i, signal (isMain ? channel : channel - mainChannels, i));
     }
 
+    return block;
+}
+
+juce::AudioBuffer<float> ProcessorHarness::process (int numSamples,
+                                                    const std::function<float (int, int)>& mainSignal,
+                                                    const std::function<float (int, int)>& sidechainSignal)
+{
+    auto block = makeSignal (numSamples, mainSignal, sidechainSignal);
     process (block);
     return block;
+}
+
+juce::AudioBuffer<float> ProcessorHarness::processInBlocks (const juce::AudioBuffer<float>& signal, const std::vector<int>& blockSizes)
+{
+    juce::AudioBuffer<float> output (signal);
+    size_t nextSize = 0;
+
+    for (int start = 0; start < signal.getNumSamples();)
+    {
+        const auto length = juce::jmin (blockSizes[nextSize], signal.getNumSamples() - start);
+        nextSize = (nextSize + 1) % blockSizes.size();
+
+        auto block = makeBlock (length);
+
+        for (int channel = 0; channel < block.getNumChannels(); ++channel)
+            block.copyFrom (channel, 0, signal, channel, start, length);
+
+        process (block);
+
+        for (int channel = 0; channel < block.getNumChannels(); ++channel)
+            output.copyFrom (channel, start, block, channel, 0, length);
+
+        start += length;
+    }
+
+    return output;
 }
 
 void ProcessorHarness::process (juce::AudioBuffer<float>& block)
 {
     processor.processBlock (block, midi);
+}
+
+void ProcessorHarness::useAdvancedInterface()
+{
+    set ("simpleInterface", 0.0f);
+    set ("makeup", 0.0f);
+}
+
+juce::AudioBuffer<float> ProcessorHarness::mainChannels (const juce::AudioBuffer<float>& block) const
+{
+    juce::AudioBuffer<float> main (numMainChannels(), block.getNumSamples());
+
+    for (int channel = 0; channel < main.getNumChannels(); ++channel)
+        main.copyFrom (channel, 0, block, channel, 0, block.getNumSamples());
+
+    return main;
+}
+
+std::function<float (int, int)> constant (float value)
+{
+    return [=] (int, int) { return value; };
+}
+
+std::function<float (int, int)> square (float amplitude, int periodSamples, int startSample)
+{
+    return [=] (int, int sample) { return ((startSample + sample) % periodSamples) < periodSamples / 2 ? amplitude : -amplitude; };
+}
+
+float rmsOf (const juce::AudioBuffer<float>& block, int channel, int start, int length)
+{
+    if (length < 0)
+        length = block.getNumSamples() - start;
+
+    return block.getRMSLevel (channel, start, length);
 }
 
 std::function<float (int, int)> sine (double sampleRate, float amplitude, double frequency, int startSample)

@@ -3,11 +3,20 @@
 #include "engine/PluginProcessor.h"
 
 #include <functional>
+#include <map>
+#include <vector>
 
-/** A play head whose position a test sets; without a position it reports none. */
+/** A play head whose position a test sets; without a position it reports none. A test can
+    also run code at the moment the processor asks for the position (in the middle of a block). */
 struct FakePlayHead : juce::AudioPlayHead
 {
-    juce::Optional<PositionInfo> getPosition() const override { return position; }
+    juce::Optional<PositionInfo> getPosition() const override
+    {
+        if (onGetPosition)
+            onGetPosition();
+
+        return position;
+    }
 
     void set (double bpm, double ppqPosition)
     {
@@ -18,6 +27,48 @@ struct FakePlayHead : juce::AudioPlayHead
     }
 
     juce::Optional<PositionInfo> position;
+    std::function<void()> onGetPosition;
+};
+
+/** Counts what the processor announces to its host, per parameter index. */
+struct HostNotifications : juce::AudioProcessorListener
+{
+    explicit HostNotifications (juce::AudioProcessor& processorToWatch) : processor (processorToWatch)
+    {
+        processor.addListener (this);
+    }
+
+    ~HostNotifications() override { processor.removeListener (this); }
+
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float newValue) override
+    {
+        ++counts[index];
+        values[index].push_back (newValue);
+    }
+
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+
+    int count (const juce::AudioProcessorParameter& parameter) const
+    {
+        const auto found = counts.find (parameter.getParameterIndex());
+        return found == counts.end() ? 0 : found->second;
+    }
+
+    std::vector<float> valuesOf (const juce::AudioProcessorParameter& parameter) const
+    {
+        const auto found = values.find (parameter.getParameterIndex());
+        return found == values.end() ? std::vector<float>() : found->second;
+    }
+
+    void clear()
+    {
+        counts.clear();
+        values.clear();
+    }
+
+    juce::AudioProcessor& processor;
+    std::map<int, int> counts;
+    std::map<int, std::vector<float>> values;
 };
 
 /** Drives the processor as a host does: bus layout, prepareToPlay, parameter changes through
@@ -38,6 +89,16 @@ public:
     /** A block of the processor's full channel count (main channels, then side-chain). */
     juce::AudioBuffer<float> makeBlock (int numSamples) const;
 
+    /** A block whose main channels (and, when given, side-chain channels) hold a function of
+        channel and sample index. */
+    juce::AudioBuffer<float> makeSignal (int numSamples,
+                                         const std::function<float (int channel, int sample)>& mainSignal,
+                                         const std::function<float (int channel, int sample)>& sidechainSignal = {}) const;
+
+    /** Processes a copy of a long signal in consecutive blocks whose sizes cycle through
+        blockSizes, and returns the processed signal. */
+    juce::AudioBuffer<float> processInBlocks (const juce::AudioBuffer<float>& signal, const std::vector<int>& blockSizes);
+
     /** Fills the main channels (and, when asked, the side-chain channels) with a function of
         channel and sample index, processes the block and returns it. */
     juce::AudioBuffer<float> process (int numSamples,
@@ -45,6 +106,13 @@ public:
                                       const std::function<float (int channel, int sample)>& sidechainSignal = {});
 
     void process (juce::AudioBuffer<float>& block);
+
+    /** The advanced interface with the automatic make-up off, so that the output stage holds the
+        "output" gain (0 dB unless a test sets it). */
+    void useAdvancedInterface();
+
+    /** The main channels of a processed block, as a buffer of their own. */
+    juce::AudioBuffer<float> mainChannels (const juce::AudioBuffer<float>& block) const;
 
     int numMainChannels() const { return processor.getMainBusNumInputChannels(); }
 
@@ -59,5 +127,14 @@ private:
 
 /** A sine of the given peak amplitude and frequency at the harness's rate, sample by sample. */
 std::function<float (int, int)> sine (double sampleRate, float amplitude, double frequency, int startSample = 0);
+
+/** A constant signal on every channel. */
+std::function<float (int, int)> constant (float value);
+
+/** A square wave of the given peak amplitude and period in samples (first half positive). */
+std::function<float (int, int)> square (float amplitude, int periodSamples, int startSample = 0);
+
+/** Root mean square of one channel over a range of samples. */
+float rmsOf (const juce::AudioBuffer<float>& block, int channel, int start = 0, int length = -1);
 
 float peakOf (const juce::AudioBuffer<float>& block, int channel, int start = 0, int length = -1);

@@ -24,6 +24,44 @@ const char* const smallUIListenerIds[] = {
 
 constexpr double outputRampSeconds = 0.02;
 constexpr double meterRampSeconds = 0.3;
+
+/** The host's play head as a later part of the host's block sees it: the position moved on by
+    the samples that come before that part. */
+class OffsetPlayHead final : public juce::AudioPlayHead
+{
+public:
+    OffsetPlayHead (juce::AudioPlayHead& hostPlayHead, double sampleRate, int offsetSamples) noexcept
+        : host (hostPlayHead), offsetSeconds ((double) offsetSamples / sampleRate), offset (offsetSamples)
+    {
+    }
+
+    juce::Optional<PositionInfo> getPosition() const override
+    {
+        auto position = host.getPosition();
+
+        if (! position.hasValue())
+            return position;
+
+        if (const auto samples = position->getTimeInSamples())
+            position->setTimeInSamples (*samples + offset);
+
+        if (const auto seconds = position->getTimeInSeconds())
+            position->setTimeInSeconds (*seconds + offsetSeconds);
+
+        const auto bpm = position->getBpm();
+        const auto ppq = position->getPpqPosition();
+
+        if (ppq.hasValue() && bpm.hasValue() && std::isfinite (*bpm) && *bpm > 0.0)
+            position->setPpqPosition (*ppq + offsetSeconds * *bpm / 60.0);
+
+        return position;
+    }
+
+private:
+    juce::AudioPlayHead& host;
+    double offsetSeconds;
+    juce::int64 offset;
+};
 } // namespace
 
 OrvCompressorAudioProcessor::OrvCompressorAudioProcessor()
@@ -108,6 +146,7 @@ void OrvCompressorAudioProcessor::prepareToPlay (double sampleRate, int maximumE
     simpleOutputGain.prepare (spec);
 
     preparedBlockSize = juce::jmax (0, maximumExpectedSamplesPerBlock);
+    preparedSampleRate = sampleRate;
 }
 
 void OrvCompressorAudioProcessor::releaseResources()
@@ -130,23 +169,33 @@ void OrvCompressorAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer
 
     if (numSamples <= preparedBlockSize)
     {
-        processChunk (buffer, sidechainEnabled);
+        processChunk (buffer, sidechainEnabled, getPlayHead());
         return;
     }
 
     // A host may send more samples than it announced; the work buffers are sized for the
-    // announced maximum, so such a block is processed as consecutive blocks of that size.
+    // announced maximum, so such a block is processed as consecutive blocks of that size, each
+    // seeing the song position at its own start.
     for (int start = 0; start < numSamples; start += preparedBlockSize)
     {
         juce::AudioBuffer<float> chunk (buffer.getArrayOfWritePointers(),
                                         buffer.getNumChannels(),
                                         start,
                                         juce::jmin (preparedBlockSize, numSamples - start));
-        processChunk (chunk, sidechainEnabled);
+
+        if (auto* hostPlayHead = getPlayHead(); hostPlayHead != nullptr && start > 0)
+        {
+            OffsetPlayHead chunkPlayHead (*hostPlayHead, preparedSampleRate, start);
+            processChunk (chunk, sidechainEnabled, &chunkPlayHead);
+        }
+        else
+        {
+            processChunk (chunk, sidechainEnabled, hostPlayHead);
+        }
     }
 }
 
-void OrvCompressorAudioProcessor::processChunk (juce::AudioBuffer<float>& buffer, bool sidechainEnabled)
+void OrvCompressorAudioProcessor::processChunk (juce::AudioBuffer<float>& buffer, bool sidechainEnabled, juce::AudioPlayHead* chunkPlayHead)
 {
     const auto numSamples = buffer.getNumSamples();
     const auto totalNumInputChannels = getTotalNumInputChannels();
@@ -176,7 +225,7 @@ void OrvCompressorAudioProcessor::processChunk (juce::AudioBuffer<float>& buffer
     simpleOutputGain.setGainDecibels (compressor.outputSmallUIParam->get());
     simpleOutputGain.setRampDurationSeconds (outputRampSeconds);
 
-    compressor.applyParameters (inputPeak, getPlayHead(), numSamples);
+    compressor.applyParameters (inputPeak, chunkPlayHead, numSamples);
 
     if (compressor.bypassParam->get())
         return;

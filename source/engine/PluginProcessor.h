@@ -82,9 +82,10 @@ private:
     void connectParameters();
     void connectSmallUIParameters();
 
-    void processChunk (juce::AudioBuffer<float>& buffer, bool sidechainEnabled);
+    void processChunk (juce::AudioBuffer<float>& buffer, bool sidechainEnabled, juce::AudioPlayHead* chunkPlayHead);
 
     int preparedBlockSize = 0;
+    double preparedSampleRate = 0.0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OrvCompressorAudioProcessor)
 };

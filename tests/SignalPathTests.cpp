@@ -1,0 +1,882 @@
+// The signal path as a host drives it: detection, side-chain keying, oversampling, bypass, mix,
+// output stage, layouts, block shapes, and the faults a host or a signal can provoke.
+
+#include "ProcessorHarness.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+namespace
+{
+constexpr float notANumber = std::numeric_limits<float>::quiet_NaN();
+constexpr float infinity = std::numeric_limits<float>::infinity();
+
+/** The advanced interface with a fixed curve: threshold -20 dB, hard 1 dB knee, ratio 4. */
+void useFixedCurve (ProcessorHarness& h, float ratio = 4.0f)
+{
+    h.useAdvancedInterface();
+    h.set ("threshold", -20.0f);
+    h.set ("knee", 1.0f);
+    h.set ("ratio", ratio);
+    h.set ("attack", 1.0f);
+    h.set ("release", 50.0f);
+}
+
+void expectSameChannels (const juce::AudioBuffer<float>& actual,
+                         const juce::AudioBuffer<float>& expected,
+                         int numChannels,
+                         const char* what)
+{
+    ASSERT_EQ (actual.getNumSamples(), expected.getNumSamples()) << what;
+
+    for (int channel = 0; channel < numChannels; ++channel)
+        for (int i = 0; i < actual.getNumSamples(); ++i)
+            ASSERT_EQ (actual.getSample (channel, i), expected.getSample (channel, i))
+                << what << ": channel " << channel << ", sample " << i;
+}
+
+bool allFinite (const juce::AudioBuffer<float>& block, int numChannels)
+{
+    for (int channel = 0; channel < numChannels; ++channel)
+        for (int i = 0; i < block.getNumSamples(); ++i)
+            if (! std::isfinite (block.getSample (channel, i)))
+                return false;
+
+    return true;
+}
+
+/** Raises the oversampling request and serves it, as the editor's button and the timer do. */
+void rebuildOversampler (ProcessorHarness& h, bool fourTimes)
+{
+    h.set (h.processor.compressor.simpleInterfaceParam->get() ? "os4XSmallUI" : "os4X", fourTimes ? 1.0f : 0.0f);
+    h.set (h.processor.compressor.simpleInterfaceParam->get() ? "os8XSmallUI" : "os8X", fourTimes ? 0.0f : 1.0f);
+    h.process (h.blockSize, constant (0.0f));
+    h.processor.oversamplingChangeRequested = true;
+    h.processor.timerCallback();
+}
+} // namespace
+
+//==============================================================================
+TEST (SignalPath, LinkedDetectionReducesBothChannelsByTheLouderOne)
+{
+    ProcessorHarness h;
+    useFixedCurve (h);
+
+    // Quiet left (-40 dB), loud right (a square wave at -0.9 dB): the right keys both.
+    const auto quietLeftLoudRight = [] (int channel, int sample) { return channel == 0 ? 0.01f : square (0.9f, 100) (channel, sample); };
+
+    ProcessorHarness bothLoud;
+    useFixedCurve (bothLoud);
+
+    juce::AudioBuffer<float> output, reference;
+
+    for (int block = 0; block < 4; ++block)
+    {
+        output = h.process (512, quietLeftLoudRight);
+        reference = bothLoud.process (512, square (0.9f, 100));
+    }
+
+    for (int i = 0; i < 512; ++i)
+    {
+        const auto leftGain = output.getSample (0, i) / 0.01f;
+        const auto rightGain = output.getSample (1, i) / square (0.9f, 100) (1, i);
+        const auto loudGain = reference.getSample (0, i) / square (0.9f, 100) (0, i);
+
+        ASSERT_NEAR (leftGain, rightGain, 1.0e-6f) << i;
+        ASSERT_NEAR (leftGain, loudGain, 1.0e-6f) << i;
+        ASSERT_LT (leftGain, 0.25f) << i; // about -14 dB of reduction
+    }
+}
+
+TEST (SignalPath, OversampledPathIsKeyedByTheFirstChannelOnly)
+{
+    const auto loud = sine (48000.0, 0.9f, 1000.0);
+    const auto quiet = sine (48000.0, 0.01f, 1500.0);
+
+    const struct
+    {
+        const char* name;
+        bool loudLeft;
+    } cases[] = { { "loud left", true }, { "loud right", false } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto signal = [&] (int channel, int sample) { return (channel == 0) == c.loudLeft ? loud (channel, sample) : quiet (channel, sample); };
+
+        ProcessorHarness h, uncompressed;
+        useFixedCurve (h, 10.0f);
+        useFixedCurve (uncompressed, 1.0f);
+
+        for (auto* harness : { &h, &uncompressed })
+            harness->set ("oversampling", 1.0f);
+
+        juce::AudioBuffer<float> output, reference;
+
+        for (int block = 0; block < 8; ++block)
+        {
+            output = h.process (512, signal);
+            reference = uncompressed.process (512, signal);
+        }
+
+        if (c.loudLeft)
+        {
+            for (int channel = 0; channel < 2; ++channel)
+                EXPECT_LT (rmsOf (output, channel), 0.3f * rmsOf (reference, channel)) << "channel " << channel;
+        }
+        else
+        {
+            // The loud right channel does not key the gain computer: no gain reduction at all.
+            expectSameChannels (output, reference, 2, "loud right");
+        }
+    }
+}
+
+TEST (SignalPath, BaseRatePathLinksWhereTheOversampledPathDoesNot)
+{
+    ProcessorHarness h, uncompressed;
+    useFixedCurve (h, 10.0f);
+    useFixedCurve (uncompressed, 1.0f);
+
+    const auto signal = [] (int channel, int sample) { return channel == 0 ? 0.01f : sine (48000.0, 0.9f, 1000.0) (channel, sample); };
+    juce::AudioBuffer<float> output, reference;
+
+    for (int block = 0; block < 4; ++block)
+    {
+        output = h.process (512, signal);
+        reference = uncompressed.process (512, signal);
+    }
+
+    EXPECT_LT (rmsOf (output, 1), 0.3f * rmsOf (reference, 1));
+}
+
+//==============================================================================
+namespace
+{
+struct SidechainCase
+{
+    const char* name;
+    juce::AudioChannelSet sidechainLayout;
+    bool sidechainEnabled;
+    bool simpleInterface;
+    std::function<float (int, int)> main, sidechain;
+    bool expectReduced;
+    int expectedSidechainChannels; // -1: the buffer must be untouched (2 x 512 zeros)
+};
+} // namespace
+
+TEST (SignalPath, SidechainKeying)
+{
+    const auto loud = sine (48000.0, 1.0f, 700.0);
+    const auto quiet = sine (48000.0, 0.01f, 900.0);
+    const auto loudOnSecondChannel = [=] (int channel, int sample) { return channel == 1 ? loud (channel, sample) : quiet (channel, sample); };
+    const auto stereo = juce::AudioChannelSet::stereo();
+    const auto mono = juce::AudioChannelSet::mono();
+    const auto disabled = juce::AudioChannelSet::disabled();
+
+    const SidechainCase cases[] = {
+        { "stereo side-chain keys a quiet main input", stereo, true, false, quiet, loud, true, 2 },
+        { "only the side-chain's first channel keys", stereo, true, false, quiet, loudOnSecondChannel, false, 2 },
+        { "mono side-chain", mono, true, false, quiet, loud, true, 1 },
+        { "side-chain off: quiet main input is not reduced", stereo, false, false, quiet, loud, false, -1 },
+        { "side-chain off: linked main input", stereo, false, false, loudOnSecondChannel, {}, true, -1 },
+        { "disabled side-chain bus keys from main channel 0", disabled, true, false, loudOnSecondChannel, {}, false, 2 },
+        { "disabled side-chain bus, loud main channel 0", disabled, true, false, loud, {}, true, 2 },
+        { "simple interface ignores the side-chain", stereo, true, true, quiet, loud, false, 2 },
+    };
+
+    constexpr int blockSize = 256; // shorter than the prepared 512
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        ProcessorHarness h (48000.0, 512, stereo, c.sidechainLayout);
+        useFixedCurve (h, 10.0f);
+        h.set ("sidechainEnabled", c.sidechainEnabled ? 1.0f : 0.0f);
+
+        if (c.simpleInterface)
+        {
+            h.set ("simpleInterface", 1.0f);
+            h.set ("makeupSmallUI", 0.0f);
+            h.set ("thresholdSmallUI", -20.0f);
+            h.set ("presetChoicesSmallUI", 2.0f); // "Kick Drum": ratio 5
+        }
+
+        juce::AudioBuffer<float> input, output;
+
+        for (int block = 0; block < 8; ++block)
+        {
+            input = h.makeSignal (blockSize, c.main, c.sidechain);
+            output = input;
+            h.process (output);
+        }
+
+        const auto reduced = rmsOf (output, 0) < 0.5f * rmsOf (input, 0) || rmsOf (output, 1) < 0.5f * rmsOf (input, 1);
+        EXPECT_EQ (reduced, c.expectReduced);
+
+        if (! c.expectReduced)
+            expectSameChannels (output, input, 2, c.name);
+
+        const auto& sidechainBuffer = h.processor.compressor.sidechainBuffer;
+
+        if (c.expectedSidechainChannels < 0)
+        {
+            EXPECT_EQ (sidechainBuffer.getNumChannels(), 2);
+            EXPECT_EQ (sidechainBuffer.getNumSamples(), 512);
+            EXPECT_EQ (sidechainBuffer.getMagnitude (0, 512), 0.0f);
+        }
+        else
+        {
+            ASSERT_EQ (sidechainBuffer.getNumChannels(), c.expectedSidechainChannels);
+            ASSERT_EQ (sidechainBuffer.getNumSamples(), blockSize);
+
+            // The side-chain bus, or the main bus when the side-chain bus is disabled.
+            const auto firstSource = c.sidechainLayout.isDisabled() ? 0 : 2;
+
+            for (int channel = 0; channel < c.expectedSidechainChannels; ++channel)
+                for (int i = 0; i < blockSize; ++i)
+                    ASSERT_EQ (sidechainBuffer.getSample (channel, i), input.getSample (firstSource + channel, i));
+        }
+    }
+}
+
+TEST (SignalPath, OversamplingWithTheSidechainInUseStaysAtTheBaseRate)
+{
+    ProcessorHarness h;
+    useFixedCurve (h, 1.0f);
+    h.set ("oversampling", 1.0f);
+    h.set ("sidechainEnabled", 1.0f);
+
+    const auto input = h.makeSignal (512, sine (48000.0, 0.5f, 1000.0), sine (48000.0, 1.0f, 100.0));
+    auto output = input;
+    h.process (output);
+
+    // No oversampling filters and no dry delay: with ratio 1 the block leaves as it came.
+    expectSameChannels (output, input, 2, "ratio 1 with the side-chain in use");
+    EXPECT_EQ (h.processor.compressor.reductionStage.oversamplingFactor, 1.0f);
+    EXPECT_EQ (h.processor.compressor.crestFactorDetector.oversamplingFactor, 1.0f);
+
+    // Without the side-chain the same block goes through the oversampler.
+    h.set ("sidechainEnabled", 0.0f);
+    output = input;
+    h.process (output);
+    EXPECT_EQ (h.processor.compressor.reductionStage.oversamplingFactor, 2.0f);
+    EXPECT_EQ (h.processor.compressor.crestFactorDetector.oversamplingFactor, 2.0f);
+}
+
+//==============================================================================
+TEST (SignalPath, BypassLeavesTheBlockUntouchedAndFeedsNoFifo)
+{
+    const struct
+    {
+        const char* name;
+        bool simpleInterface, oversampling, sidechain;
+    } cases[] = {
+        { "advanced, base rate", false, false, false },
+        { "advanced, oversampled", false, true, false },
+        { "advanced, side-chain", false, false, true },
+        { "simple", true, true, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        ProcessorHarness h;
+        h.set ("simpleInterface", c.simpleInterface ? 1.0f : 0.0f);
+        h.set ("oversampling", c.oversampling ? 1.0f : 0.0f);
+        h.set ("oversampleSmallUI", c.oversampling ? 1.0f : 0.0f);
+        h.set ("sidechainEnabled", c.sidechain ? 1.0f : 0.0f);
+        h.set ("threshold", -40.0f);
+        h.set ("output", 12.0f);
+        h.set ("outputSmallUI", 9.0f);
+        h.set ("presetChoicesSmallUI", 2.0f); // "Kick Drum"
+        h.set ("mixSmallUI", 0.25f);
+        h.set ("bypass", 1.0f);
+
+        for (int block = 0; block < 3; ++block)
+        {
+            const auto input = h.makeSignal (512, sine (48000.0, 0.9f, 440.0, block * 512), sine (48000.0, 1.0f, 50.0));
+            auto output = input;
+            h.process (output);
+            expectSameChannels (output, input, 2, c.name);
+        }
+
+        for (auto* fifo : { &h.processor.inputFifo, &h.processor.compressedFifo, &h.processor.outputFifo })
+        {
+            juce::AudioBuffer<float> destination (1, 7);
+            destination.clear();
+            fifo->pull (destination);
+            EXPECT_EQ (destination.getNumChannels(), 1);
+            EXPECT_EQ (destination.getNumSamples(), 7);
+        }
+
+        // The per-block update still ran, and both stages got their targets.
+        if (c.simpleInterface)
+        {
+            EXPECT_FLOAT_EQ (h.get ("ratioSmallUI"), 5.0f);
+            EXPECT_FLOAT_EQ (h.get ("mixSmallUI"), 1.0f);
+            EXPECT_FLOAT_EQ (h.processor.compressor.reductionStage.ratio, 5.0f);
+        }
+        else
+        {
+            EXPECT_FLOAT_EQ (h.processor.compressor.reductionStage.thresholdDb, -40.0f);
+        }
+
+        EXPECT_EQ (h.processor.compressor.oversamplingOn, c.oversampling);
+        EXPECT_FLOAT_EQ (h.processor.outputGain.getGainDecibels(), 12.0f);
+        EXPECT_FLOAT_EQ (h.processor.simpleOutputGain.getGainDecibels(), 9.0f);
+    }
+}
+
+TEST (SignalPath, BlocksReachTheThreeFifosWhenNotBypassed)
+{
+    ProcessorHarness h;
+    useFixedCurve (h);
+    h.set ("output", 6.0f);
+
+    const auto input = h.makeSignal (256, sine (48000.0, 1.0f, 440.0));
+    auto output = input;
+    h.process (output);
+
+    juce::AudioBuffer<float> in, compressed, out;
+    h.processor.inputFifo.pull (in);
+    h.processor.compressedFifo.pull (compressed);
+    h.processor.outputFifo.pull (out);
+
+    ASSERT_EQ (in.getNumSamples(), 256);
+    ASSERT_EQ (in.getNumChannels(), 2);
+    expectSameChannels (in, input, 2, "input fifo");
+    expectSameChannels (out, output, 2, "output fifo");
+
+    for (int i = 0; i < 256; ++i)
+        ASSERT_FLOAT_EQ (out.getSample (0, i), compressed.getSample (0, i) * juce::Decibels::decibelsToGain (6.0f)) << i;
+}
+
+//==============================================================================
+TEST (SignalPath, SetMixLimitsTheWetProportion)
+{
+    const struct
+    {
+        float requested, equivalent;
+    } cases[] = { { 1.5f, 1.0f }, { -0.2f, 0.0f } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.requested);
+        ProcessorHarness requested, equivalent;
+        juce::AudioBuffer<float> input, a, b;
+
+        // Both parameters hold the limit itself, so the per-block update sets the same
+        // proportion; the direct call that follows it must change nothing.
+        for (auto* h : { &requested, &equivalent })
+        {
+            useFixedCurve (*h);
+            h->set ("mix", c.equivalent);
+        }
+
+        // Long enough for the mixer's 50 ms ramp to end.
+        for (int block = 0; block < 12; ++block)
+        {
+            input = requested.makeSignal (512, sine (48000.0, 0.9f, 440.0, block * 512));
+            a = input;
+            b = input;
+
+            for (auto [h, mix, buffer] : { std::tuple (&requested, c.requested, &a), std::tuple (&equivalent, c.equivalent, &b) })
+            {
+                auto& compressor = h->processor.compressor;
+                juce::dsp::AudioBlock<float> audio (*buffer);
+                auto main = audio.getSubsetChannelBlock (0, 2);
+                compressor.applyParameters (0.9f, nullptr, 512);
+                compressor.setMix (mix);
+                compressor.process (juce::dsp::ProcessContextReplacing<float> (main));
+            }
+        }
+
+        expectSameChannels (a, b, 2, "limited mix");
+
+        if (c.equivalent == 0.0f)
+            expectSameChannels (a, input, 2, "fully dry");
+    }
+}
+
+TEST (SignalPath, MixBlendsDryAndWet)
+{
+    ProcessorHarness half, wet;
+    useFixedCurve (half);
+    useFixedCurve (wet);
+    half.set ("mix", 0.5f);
+
+    juce::AudioBuffer<float> input, a, b;
+
+    for (int block = 0; block < 12; ++block)
+    {
+        input = half.makeSignal (512, sine (48000.0, 0.9f, 440.0, block * 512));
+        a = input;
+        b = input;
+        half.process (a);
+        wet.process (b);
+    }
+
+    for (int i = 0; i < 512; ++i)
+        ASSERT_NEAR (a.getSample (0, i), 0.5f * (input.getSample (0, i) + b.getSample (0, i)), 1.0e-6f) << i;
+}
+
+TEST (SignalPath, TheDryPathIsDelayedLikeTheOversampledWetPath)
+{
+    // With ratio 1 the wet path is the oversampler's filters alone: a half-and-half mix of a
+    // low tone matches the fully wet output when the dry signal carries the same latency.
+    ProcessorHarness half, wet;
+
+    for (auto* h : { &half, &wet })
+    {
+        useFixedCurve (*h, 1.0f);
+        h->set ("oversampling", 1.0f);
+    }
+
+    half.set ("mix", 0.5f);
+
+    juce::AudioBuffer<float> input, a, b;
+
+    for (int block = 0; block < 12; ++block)
+    {
+        input = half.makeSignal (512, sine (48000.0, 0.5f, 200.0, block * 512));
+        a = input;
+        b = input;
+        half.process (a);
+        wet.process (b);
+    }
+
+    const auto latency = half.processor.compressor.oversampler->getLatencyInSamples();
+    ASSERT_GT (latency, 0.5f);
+
+    float largestDifference = 0.0f, largestDifferenceFromInput = 0.0f;
+
+    for (int i = 0; i < 512; ++i)
+    {
+        largestDifference = juce::jmax (largestDifference, std::abs (a.getSample (0, i) - b.getSample (0, i)));
+        largestDifferenceFromInput = juce::jmax (largestDifferenceFromInput, std::abs (b.getSample (0, i) - input.getSample (0, i)));
+    }
+
+    EXPECT_LT (largestDifference, 2.0e-3f);
+    EXPECT_GT (largestDifferenceFromInput, 10.0f * largestDifference); // the latency is real
+}
+
+//==============================================================================
+TEST (SignalPath, FirstBlockAppliesTheOutputGainFromTheFirstSample)
+{
+    ProcessorHarness h;
+    useFixedCurve (h);
+    h.set ("output", 6.0f);
+
+    const auto output = h.process (480, constant (0.001f));
+    const auto gain = juce::Decibels::decibelsToGain (6.0f);
+
+    for (int i = 0; i < 480; ++i)
+        ASSERT_FLOAT_EQ (output.getSample (0, i), 0.001f * gain) << i;
+}
+
+TEST (SignalPath, MakeupRestartsItsRampEveryBlock)
+{
+    // 480-sample blocks against a 960-sample ramp: every block moves the target to "output"
+    // and back to the make-up gain, so each block covers half of the remaining distance.
+    ProcessorHarness h (48000.0, 480);
+    useFixedCurve (h);
+    h.set ("output", 12.0f);
+    h.set ("makeup", 1.0f);
+
+    const auto outputGain = juce::Decibels::decibelsToGain (12.0f);
+    double expected = outputGain;
+
+    for (int block = 0; block < 6; ++block)
+    {
+        const auto output = h.process (480, constant (0.001f));
+        const auto makeup = (double) juce::Decibels::decibelsToGain (h.processor.compressor.computeAutoMakeupDb());
+        ASSERT_GT (std::abs (makeup - outputGain), 0.1);
+
+        expected += (makeup - expected) * 0.5;
+
+        EXPECT_NEAR (output.getSample (0, 479) / 0.001, expected, 1.0e-4 * expected) << "block " << block;
+    }
+}
+
+TEST (SignalPath, AStageThatBecomesActiveRampsFromWhereItWas)
+{
+    ProcessorHarness h (48000.0, 480);
+    h.set ("simpleInterface", 1.0f);
+    h.set ("makeupSmallUI", 0.0f);
+    h.set ("makeup", 0.0f);
+
+    for (int block = 0; block < 2; ++block)
+        h.process (480, constant (0.001f));
+
+    // The advanced stage was never processed: its gain is still the 0 dB of the first block.
+    h.set ("output", 12.0f);
+    h.set ("simpleInterface", 0.0f);
+    h.set ("threshold", 0.0f);
+
+    const auto output = h.process (480, constant (0.001f));
+    const auto target = (double) juce::Decibels::decibelsToGain (12.0f);
+
+    EXPECT_NEAR (output.getSample (0, 0) / 0.001, 1.0 + (target - 1.0) / 960.0, 1.0e-3);
+    EXPECT_NEAR (output.getSample (0, 479) / 0.001, 1.0 + (target - 1.0) * 0.5, 1.0e-3);
+}
+
+//==============================================================================
+TEST (SignalPath, MonoLayoutCompressesLikeAStereoPairOfEqualChannels)
+{
+    for (const bool oversampling : { false, true })
+    {
+        SCOPED_TRACE (oversampling ? "oversampled" : "base rate");
+        ProcessorHarness mono (48000.0, 512, juce::AudioChannelSet::mono(), juce::AudioChannelSet::mono());
+        ProcessorHarness stereo;
+
+        for (auto* h : { &mono, &stereo })
+        {
+            useFixedCurve (*h);
+            h->set ("oversampling", oversampling ? 1.0f : 0.0f);
+            h->set ("mix", 0.8f);
+        }
+
+        for (int block = 0; block < 6; ++block)
+        {
+            const auto signal = sine (48000.0, 0.9f, 440.0, block * 512);
+            const auto a = mono.process (512, signal);
+            const auto b = stereo.process (512, signal);
+
+            for (int i = 0; i < 512; ++i)
+                ASSERT_EQ (a.getSample (0, i), b.getSample (0, i)) << "block " << block << ", sample " << i;
+        }
+
+        juce::AudioBuffer<float> pulled;
+        mono.processor.outputFifo.pull (pulled);
+        EXPECT_EQ (pulled.getNumChannels(), 1);
+    }
+}
+
+TEST (SignalPath, OutputDoesNotDependOnHowTheHostCutsTheBlocks)
+{
+    for (const bool oversampling : { false, true })
+    {
+        SCOPED_TRACE (oversampling ? "oversampled" : "base rate");
+        ProcessorHarness cut, whole;
+
+        for (auto* h : { &cut, &whole })
+        {
+            useFixedCurve (*h);
+            h->set ("oversampling", oversampling ? 1.0f : 0.0f);
+            h->set ("mix", 0.7f);
+        }
+
+        const auto signal = whole.makeSignal (6000, sine (48000.0, 0.9f, 440.0));
+        const auto a = cut.processInBlocks (signal, { 512, 100, 300, 12, 1, 512, 87 });
+        const auto b = whole.processInBlocks (signal, { 512 });
+
+        expectSameChannels (a, b, 2, "cut blocks");
+    }
+}
+
+TEST (SignalPath, ProcessingGoesOnAfterReleaseResources)
+{
+    ProcessorHarness released, running;
+
+    for (auto* h : { &released, &running })
+    {
+        useFixedCurve (*h);
+        h->set ("oversampling", 1.0f);
+    }
+
+    const auto signal = running.makeSignal (4096, sine (48000.0, 0.9f, 440.0));
+    juce::AudioBuffer<float> first (signal), second (signal);
+    first.setSize (first.getNumChannels(), 2048, true);
+
+    auto firstHalf = released.processInBlocks (first, { 512 });
+    released.processor.releaseResources();
+    juce::AudioBuffer<float> rest (signal.getNumChannels(), 2048);
+
+    for (int channel = 0; channel < signal.getNumChannels(); ++channel)
+        rest.copyFrom (channel, 0, signal, channel, 2048, 2048);
+
+    const auto secondHalf = released.processInBlocks (rest, { 512 });
+    const auto reference = running.processInBlocks (signal, { 512 });
+
+    for (int i = 0; i < 2048; ++i)
+    {
+        ASSERT_EQ (firstHalf.getSample (0, i), reference.getSample (0, i)) << i;
+        ASSERT_EQ (secondHalf.getSample (0, i), reference.getSample (0, 2048 + i)) << i;
+    }
+}
+
+//==============================================================================
+// Faults a host can provoke.
+
+TEST (SignalPathFaults, AHostBlockLongerThanPreparedIsProcessedInPreparedSizeChunks)
+{
+    const struct
+    {
+        const char* name;
+        bool oversampling, sidechain, fourTimes;
+    } cases[] = {
+        { "base rate", false, false, false },
+        { "oversampled 2x", true, false, false },
+        { "oversampled 2x with the side-chain", true, true, false },
+        { "oversampled 4x", true, false, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        ProcessorHarness longBlocks, preparedBlocks;
+
+        for (auto* h : { &longBlocks, &preparedBlocks })
+        {
+            useFixedCurve (*h);
+            h->set ("mix", 0.7f);
+
+            if (c.fourTimes)
+                rebuildOversampler (*h, true);
+
+            h->set ("oversampling", c.oversampling ? 1.0f : 0.0f);
+            h->set ("sidechainEnabled", c.sidechain ? 1.0f : 0.0f);
+        }
+
+        const auto signal = longBlocks.makeSignal (3 * 1300, sine (48000.0, 0.9f, 440.0), sine (48000.0, 1.0f, 60.0));
+        const auto a = longBlocks.processInBlocks (signal, { 1300 });
+        const auto b = preparedBlocks.processInBlocks (signal, { 512, 512, 276 });
+
+        expectSameChannels (a, b, 2, c.name);
+    }
+}
+
+TEST (SignalPathFaults, TheChunksOfALongHostBlockSeeTheSongPositionMoveOn)
+{
+    // The beat-grid hold decides from the song position of every sample. A host that sent
+    // prepared-size blocks would report each block's own start position.
+    ProcessorHarness longBlocks (48000.0, 512), preparedBlocks (48000.0, 512);
+
+    for (auto* h : { &longBlocks, &preparedBlocks })
+    {
+        useFixedCurve (*h);
+        h->set ("holdReleaseSync", 1.0f);
+        h->set ("syncChoices", 0.0f); // "0.5": a period of 0.25 quarter note, 3000 samples
+    }
+
+    const auto signal = longBlocks.makeSignal (8 * 1300, sine (48000.0, 0.9f, 200.0));
+    juce::AudioBuffer<float> a (signal), b (signal);
+    constexpr double quarterNotesPerSample = 120.0 / 60.0 / 48000.0;
+
+    for (int start = 0; start < signal.getNumSamples(); start += 1300)
+    {
+        juce::AudioBuffer<float> longBlock (a.getArrayOfWritePointers(), a.getNumChannels(), start, 1300);
+        longBlocks.playHead.set (120.0, 1.0 + start * quarterNotesPerSample);
+        longBlocks.process (longBlock);
+
+        for (const auto& [offset, length] : { std::pair (0, 512), std::pair (512, 512), std::pair (1024, 276) })
+        {
+            juce::AudioBuffer<float> preparedBlock (b.getArrayOfWritePointers(), b.getNumChannels(), start + offset, length);
+            preparedBlocks.playHead.set (120.0, 1.0 + (start + offset) * quarterNotesPerSample);
+            preparedBlocks.process (preparedBlock);
+        }
+
+        const auto& positions = longBlocks.processor.compressor.tempoGrid.samplePpqPositions;
+        const auto& expected = preparedBlocks.processor.compressor.tempoGrid.samplePpqPositions;
+
+        for (size_t i = 0; i < 276; ++i)
+            ASSERT_NEAR (positions[i], expected[i], 1.0e-9) << "block at " << start << ", sample " << i;
+
+        EXPECT_EQ (longBlocks.processor.compressor.reductionStage.releaseSeconds,
+                   preparedBlocks.processor.compressor.reductionStage.releaseSeconds) << "block at " << start;
+    }
+
+    expectSameChannels (a, b, 2, "beat-grid hold");
+}
+
+TEST (SignalPathFaults, ABlockWithNonFiniteSamplesDoesNotPoisonTheAudioThatFollows)
+{
+    const struct
+    {
+        const char* name;
+        float bad;
+        bool wholeBlock;
+    } badBlocks[] = {
+        { "NaN block", notANumber, true },
+        { "one NaN sample", notANumber, false },
+        { "+inf block", infinity, true },
+        { "one -inf sample", -infinity, false },
+    };
+
+    for (const bool oversampling : { false, true })
+    {
+        for (const auto& bad : badBlocks)
+        {
+            SCOPED_TRACE (std::string (bad.name) + (oversampling ? ", oversampled" : ", base rate"));
+            ProcessorHarness h, reference;
+
+            for (auto* harness : { &h, &reference })
+            {
+                useFixedCurve (*harness);
+                harness->set ("oversampling", oversampling ? 1.0f : 0.0f);
+                harness->set ("mix", 0.5f);
+            }
+
+            auto signal = h.makeSignal (48000, sine (48000.0, 0.9f, 440.0));
+            auto clean = signal;
+
+            for (int channel = 0; channel < 2; ++channel)
+            {
+                for (int i = 4096; i < (bad.wholeBlock ? 4096 + 512 : 4097); ++i)
+                {
+                    signal.setSample (channel, i, bad.bad);
+                    clean.setSample (channel, i, 0.0f);
+                }
+            }
+
+            const auto a = h.processInBlocks (signal, { 512 });
+            const auto b = reference.processInBlocks (clean, { 512 });
+
+            // Normal audio again: finite everywhere after the bad block, and, once the
+            // release has run its course, the same as if the bad samples had been silence.
+            for (int channel = 0; channel < 2; ++channel)
+            {
+                for (int i = 4096 + 512; i < 48000; ++i)
+                    ASSERT_TRUE (std::isfinite (a.getSample (channel, i))) << "channel " << channel << ", sample " << i;
+
+                for (int i = 36000; i < 48000; ++i)
+                    ASSERT_NEAR (a.getSample (channel, i), b.getSample (channel, i), 1.0e-4f) << "channel " << channel << ", sample " << i;
+            }
+
+            EXPECT_TRUE (std::isfinite (h.processor.compressor.reductionStage.smoothedReductionDb));
+        }
+    }
+}
+
+TEST (SignalPathFaults, TheSidechainSwitchIsReadOncePerBlock)
+{
+    // The play head is asked for its position during the per-block update, between the
+    // side-chain copy and the compressor's choice of detector. Flipping the switch there
+    // must not change the detector of the block already under way.
+    const struct
+    {
+        const char* name;
+        bool onAtBlockStart;
+        std::function<float (int, int)> main, sidechain;
+    } cases[] = {
+        { "switched on mid-block", false, constant (0.9f), constant (0.0f) },
+        { "switched off mid-block", true, constant (0.01f), constant (0.9f) },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        ProcessorHarness h;
+        useFixedCurve (h);
+        h.set ("syncReleaseToBpm", 1.0f);
+        h.playHead.set (120.0, 0.0);
+
+        for (int block = 0; block < 4; ++block)
+        {
+            h.set ("sidechainEnabled", c.onAtBlockStart ? 1.0f : 0.0f);
+            h.playHead.onGetPosition = [&] { h.set ("sidechainEnabled", c.onAtBlockStart ? 0.0f : 1.0f); };
+
+            const auto output = h.process (block == 0 ? 512 : 128, c.main, c.sidechain);
+
+            // Both cases key from a loud signal as the switch stood at the start of the block.
+            EXPECT_LT (std::abs (output.getSample (0, 127)), 0.5f * std::abs (c.main (0, 127))) << "block " << block;
+        }
+
+        EXPECT_EQ (h.processor.compressor.useSidechain, c.onAtBlockStart);
+    }
+}
+
+TEST (SignalPathFaults, AMaximumBlockSizeOfZeroProcessesNothingAndRecovers)
+{
+    ProcessorHarness h;
+    useFixedCurve (h);
+    h.set ("autoAttack", 1.0f);
+    h.set ("autoRelease", 1.0f);
+    h.processor.prepareToPlay (48000.0, 0);
+
+    for (const int length : { 0, 64 })
+    {
+        const auto input = h.makeSignal (length, constant (0.9f));
+        auto output = input;
+        h.process (output);
+        EXPECT_TRUE (allFinite (output, 2));
+    }
+
+    const auto& crest = h.processor.compressor.crestFactorDetector;
+    EXPECT_TRUE (std::isfinite (crest.smoothedAttackSeconds));
+    EXPECT_TRUE (std::isfinite (crest.smoothedReleaseSeconds));
+
+    // A later prepare with a real block size brings the compressor back.
+    h.processor.prepareToPlay (48000.0, 512);
+    juce::AudioBuffer<float> output;
+
+    for (int block = 0; block < 8; ++block)
+        output = h.process (512, constant (0.9f));
+
+    EXPECT_TRUE (allFinite (output, 2));
+    EXPECT_LT (output.getSample (0, 511), 0.5f);
+}
+
+//==============================================================================
+TEST (SignalPath, ANewPrepareClearsTheWorkBuffersButKeepsTheStates)
+{
+    ProcessorHarness h;
+    useFixedCurve (h);
+    h.set ("sidechainEnabled", 1.0f);
+
+    for (int block = 0; block < 4; ++block)
+        h.process (512, sine (48000.0, 0.9f, 440.0, block * 512), constant (0.5f));
+
+    auto& compressor = h.processor.compressor;
+    const auto reduction = compressor.reductionStage.smoothedReductionDb;
+    const auto peakSquared = compressor.crestFactorDetector.peakSquaredState;
+    const auto smoothedAttack = compressor.crestFactorDetector.smoothedAttackSeconds;
+    ASSERT_LT (reduction, -1.0f);
+    ASSERT_GT (peakSquared, 0.0);
+
+    h.processor.prepareToPlay (48000.0, 256);
+
+    const struct
+    {
+        const juce::AudioBuffer<float>* buffer;
+        int samples;
+    } buffers[] = { { &compressor.detectorBuffer, 256 }, { &compressor.sidechainBuffer, 256 }, { &compressor.oversampledGainBuffer, 512 } };
+
+    for (const auto& b : buffers)
+    {
+        ASSERT_EQ (b.buffer->getNumChannels(), 2);
+        ASSERT_EQ (b.buffer->getNumSamples(), b.samples);
+
+        for (int channel = 0; channel < 2; ++channel)
+            EXPECT_EQ (b.buffer->getMagnitude (channel, 0, b.samples), 0.0f);
+    }
+
+    EXPECT_EQ (compressor.tempoGrid.samplePpqPositions.size(), 256u);
+    EXPECT_EQ (compressor.reductionStage.smoothedReductionDb, reduction);
+    EXPECT_EQ (compressor.crestFactorDetector.peakSquaredState, peakSquared);
+    EXPECT_EQ (compressor.crestFactorDetector.smoothedAttackSeconds, smoothedAttack);
+    EXPECT_FALSE (compressor.levelSmoother.isSmoothing());
+}
+
+TEST (SignalPath, TheSidechainBufferKeepsItsContentWhileTheSwitchIsOff)
+{
+    ProcessorHarness h;
+    useFixedCurve (h);
+    h.set ("sidechainEnabled", 1.0f);
+
+    const auto keyed = h.makeSignal (300, constant (0.1f), sine (48000.0, 0.7f, 300.0));
+    auto block = keyed;
+    h.process (block);
+
+    h.set ("sidechainEnabled", 0.0f);
+    h.process (512, constant (0.2f), constant (0.9f));
+
+    const auto& sidechainBuffer = h.processor.compressor.sidechainBuffer;
+    ASSERT_EQ (sidechainBuffer.getNumSamples(), 300);
+
+    for (int i = 0; i < 300; ++i)
+        ASSERT_EQ (sidechainBuffer.getSample (1, i), keyed.getSample (3, i)) << i;
+}

@@ -1,0 +1,376 @@
+// The release following a tempo: host tempo, typed tempo, the beat-grid hold and the release hold.
+
+#include "ProcessorHarness.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+namespace
+{
+constexpr float held = std::numeric_limits<float>::infinity();
+
+// Items of "syncChoices": "0.5", "1", "2", "4", "8", "16".
+constexpr float noteHalf = 0.0f, noteOne = 1.0f, noteFour = 3.0f, noteEight = 4.0f, noteSixteen = 5.0f;
+
+void expectReleaseMs (const ProcessorHarness& h, float milliseconds)
+{
+    const auto& stage = h.processor.compressor.reductionStage;
+    EXPECT_FLOAT_EQ (stage.releaseSeconds, milliseconds / 1000.0f);
+    EXPECT_EQ (stage.releaseCoefficient, timeConstantCoefficient (48000.0f, stage.releaseSeconds, 1.0f));
+}
+} // namespace
+
+TEST (TempoSync, ReleaseIsANoteValueOfTheHostTempo)
+{
+    const struct
+    {
+        const char* name;
+        bool simpleInterface;
+        double bpm;
+        float syncChoice, expectedMs;
+    } cases[] = {
+        { "120 bpm, 8", false, 120.0, noteEight, 250.0f },
+        { "120 bpm, 16", false, 120.0, noteSixteen, 500.0f },
+        { "120 bpm, 0.5", false, 120.0, noteHalf, 15.625f },
+        { "90 bpm, 1", false, 90.0, noteOne, 60000.0f / 90.0f / 16.0f },
+        { "simple interface at 100 bpm: always 4", true, 100.0, noteSixteen, 150.0f },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        ProcessorHarness h;
+        h.playHead.set (c.bpm, 0.0);
+        h.set ("syncChoices", c.syncChoice);
+
+        if (c.simpleInterface)
+        {
+            h.set ("presetChoicesSmallUI", 6.0f); // "Sync" turns the synced release on
+            h.process (480, constant (0.0f));
+        }
+        else
+        {
+            h.useAdvancedInterface();
+            h.set ("syncReleaseToBpm", 1.0f);
+        }
+
+        h.process (480, constant (0.0f));
+
+        EXPECT_FLOAT_EQ (h.processor.compressor.currentBpm, (float) c.bpm);
+        EXPECT_FLOAT_EQ (h.processor.compressor.tempoReleaseMs, c.expectedMs);
+        expectReleaseMs (h, c.expectedMs);
+    }
+}
+
+TEST (TempoSync, AHostTempoThatIsNotUsableIsIgnored)
+{
+    const double badTempos[] = { 0.0, -90.0, std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
+                                 -std::numeric_limits<double>::infinity() };
+
+    for (const auto bad : badTempos)
+    {
+        for (const bool beatGrid : { false, true })
+        {
+            SCOPED_TRACE (testing::Message() << bad << (beatGrid ? ", beat grid" : ", synced release"));
+            ProcessorHarness h (48000.0, 480);
+            h.useAdvancedInterface();
+            h.set (beatGrid ? "holdReleaseSync" : "syncReleaseToBpm", 1.0f);
+            h.set ("shiftSyncHoldPosition", 1.0f);
+
+            h.playHead.set (120.0, 8.0);
+            h.process (480, constant (0.0f));
+
+            h.playHead.set (bad, 9.0);
+            h.process (480, constant (0.0f));
+
+            const auto& compressor = h.processor.compressor;
+            EXPECT_EQ (compressor.currentBpm, 120.0f);
+            EXPECT_TRUE (std::isfinite (compressor.reductionStage.releaseCoefficient));
+
+            if (beatGrid)
+            {
+                // The grid runs on at the last usable tempo: 1 / 24000 quarter note per sample.
+                const auto& positions = compressor.tempoGrid.samplePpqPositions;
+                EXPECT_EQ (positions[0], 9.0);
+                EXPECT_NEAR (positions[479], 9.0 + 479.0 / 24000.0, 1.0e-12);
+            }
+            else
+            {
+                expectReleaseMs (h, 250.0f);
+            }
+        }
+    }
+}
+
+TEST (TempoSync, WithoutAPlayHeadOrATempoNothingChanges)
+{
+    const struct
+    {
+        const char* name;
+        std::function<void (ProcessorHarness&)> removeTempo;
+    } cases[] = {
+        { "no play head", [] (ProcessorHarness& h) { h.processor.setPlayHead (nullptr); } },
+        { "no position", [] (ProcessorHarness& h) { h.playHead.position.reset(); } },
+        { "no tempo", [] (ProcessorHarness& h)
+          {
+              juce::AudioPlayHead::PositionInfo info;
+              info.setPpqPosition (3.0);
+              h.playHead.position = info;
+          } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        ProcessorHarness h;
+        h.useAdvancedInterface();
+        h.set ("syncReleaseToBpm", 1.0f);
+        h.playHead.set (100.0, 0.0);
+        h.process (480, constant (0.0f));
+
+        c.removeTempo (h);
+        h.set ("syncChoices", noteSixteen);
+        h.process (480, constant (0.0f));
+
+        EXPECT_EQ (h.processor.compressor.currentBpm, 100.0f);
+        expectReleaseMs (h, 300.0f); // still the note value 8 at 100 bpm
+    }
+}
+
+//==============================================================================
+TEST (TypedTempo, TheTempoBoxOutsideManualModeShowsTheTempoInUse)
+{
+    ProcessorHarness h;
+    juce::TextEditor box;
+    h.processor.compressor.configureBpmEditor (box);
+
+    EXPECT_EQ (box.getTextToShowWhenEmpty(), "Bpm");
+    EXPECT_TRUE (box.isReadOnly());
+    EXPECT_EQ (box.getJustificationType().getFlags(), juce::Justification::centred);
+    EXPECT_EQ (box.getText(), juce::String (120.0f));
+}
+
+TEST (TypedTempo, ATypedTempoSetsTheReleaseAndTellsTheHost)
+{
+    ProcessorHarness h;
+    h.useAdvancedInterface();
+    h.set ("setManualBPM", 1.0f);
+    h.set ("syncChoices", noteEight);
+    h.process (480, constant (0.0f));
+    expectReleaseMs (h, 250.0f); // 120 bpm until a tempo is typed
+
+    juce::TextEditor box;
+    box.setText ("95");
+    h.processor.compressor.configureBpmEditor (box);
+
+    EXPECT_FALSE (box.isReadOnly());
+    EXPECT_EQ (h.processor.compressor.currentBpm, 95.0f);
+    EXPECT_FLOAT_EQ (h.parameter ("bpm").getValue(), 94.0f / 249.0f);
+    expectReleaseMs (h, 250.0f); // the release derived at the last block
+
+    h.process (480, constant (0.0f));
+    expectReleaseMs (h, (float) (60000.0 / 95.0) * 0.5f);
+
+    // The host's "bpm" is not read back into the tempo in use.
+    h.set ("bpm", 60.0f);
+    h.process (480, constant (0.0f));
+    EXPECT_EQ (h.processor.compressor.currentBpm, 95.0f);
+}
+
+TEST (TypedTempo, AnEmptyBoxFallsBackTo120Bpm)
+{
+    ProcessorHarness h;
+    h.useAdvancedInterface();
+    h.set ("setManualBPM", 1.0f);
+    h.set ("syncChoices", noteHalf);
+
+    juce::TextEditor box;
+    h.processor.compressor.configureBpmEditor (box);
+    EXPECT_EQ (h.processor.compressor.currentBpm, 0.0f);
+    EXPECT_EQ (h.parameter ("bpm").getValue(), 0.0f);
+
+    h.process (480, constant (0.0f));
+    EXPECT_EQ (h.processor.compressor.currentBpm, 120.0f);
+    expectReleaseMs (h, 15.625f);
+}
+
+TEST (TypedTempo, TheHostNeverSeesANormalisedTempoOutsideZeroToOne)
+{
+    const struct
+    {
+        const char* text;
+        float expectedNormalised;
+    } cases[] = { { "0", 0.0f }, { "1", 0.0f }, { "250", 1.0f }, { "999", 1.0f }, { "", 0.0f } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.text);
+        ProcessorHarness h;
+        h.set ("setManualBPM", 1.0f);
+        HostNotifications notifications (h.processor);
+
+        juce::TextEditor box;
+        box.setText (c.text);
+        h.processor.compressor.configureBpmEditor (box);
+
+        const auto values = notifications.valuesOf (h.parameter ("bpm"));
+        ASSERT_EQ (values.size(), 1u);
+        EXPECT_EQ (values.front(), c.expectedNormalised);
+    }
+}
+
+//==============================================================================
+namespace
+{
+/** Stores one position with a one-sample block, then lets the next one-sample block decide
+    from it: the beat-grid hold decides from the positions the previous block stored. */
+bool isHeldAfterPosition (double ppq, bool shifted, float syncChoice)
+{
+    ProcessorHarness h (48000.0, 480);
+    h.useAdvancedInterface();
+    h.set ("holdReleaseSync", 1.0f);
+    h.set ("shiftSyncHoldPosition", shifted ? 1.0f : 0.0f);
+    h.set ("syncChoices", syncChoice);
+    h.set ("release", 100.0f);
+
+    h.playHead.set (120.0, ppq);
+    h.process (1, constant (0.0f));
+    h.playHead.set (120.0, ppq + 1.0 / 24000.0);
+    h.process (1, constant (0.0f));
+
+    const auto seconds = h.processor.compressor.reductionStage.releaseSeconds;
+    EXPECT_TRUE (seconds == held || std::abs (seconds - 0.1f) < 1.0e-6f) << seconds;
+    return seconds == held;
+}
+} // namespace
+
+TEST (BeatGridHold, HoldsDuringOneHalfOfEveryPeriod)
+{
+    // Note value 4: a period of 2 quarter notes, held in the first half (or, shifted, the second).
+    const struct
+    {
+        double ppq;
+        bool heldUnshifted, heldShifted;
+    } cases[] = {
+        { 4.5, true, false },
+        { 5.5, false, true },
+        { 5.0, false, false }, // exactly half way: never held
+        { 6.0, true, false },
+        // Before the song start (pre-roll) the grid runs on: -0.5 lies half way through the
+        // second half of the period that ends at 0.
+        { -0.5, false, true },
+        { -1.5, true, false },
+        { -2.0, true, false },
+        { -1.0, false, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.ppq);
+        EXPECT_EQ (isHeldAfterPosition (c.ppq, false, noteFour), c.heldUnshifted);
+        EXPECT_EQ (isHeldAfterPosition (c.ppq, true, noteFour), c.heldShifted);
+    }
+}
+
+TEST (BeatGridHold, AlternatesAsTheSongPlays)
+{
+    // Note value 0.5: a period of 0.25 quarter note (125 ms at 120 bpm), 480-sample blocks of
+    // 0.02 quarter note each.
+    ProcessorHarness h (48000.0, 480);
+    h.useAdvancedInterface();
+    h.set ("holdReleaseSync", 1.0f);
+    h.set ("syncChoices", noteHalf);
+    h.set ("release", 100.0f);
+
+    int heldBlocks = 0, changes = 0;
+    bool wasHeld = true;
+
+    for (int block = 0; block < 200; ++block)
+    {
+        const auto ppq = 0.02 * block - 1.0; // one quarter note of pre-roll first
+        h.playHead.set (120.0, ppq);
+        h.process (480, constant (0.0f));
+
+        if (block == 0)
+            continue;
+
+        const auto lastStored = 0.02 * (block - 1) - 1.0 + 479.0 / 24000.0;
+        const auto phase = lastStored - 0.25 * std::floor (lastStored / 0.25);
+        const bool isHeld = h.processor.compressor.reductionStage.releaseSeconds == held;
+
+        ASSERT_EQ (isHeld, phase < 0.125) << "block " << block << ", position " << lastStored;
+        heldBlocks += isHeld ? 1 : 0;
+        changes += isHeld != wasHeld ? 1 : 0;
+        wasHeld = isHeld;
+    }
+
+    EXPECT_GT (changes, 25);
+    EXPECT_NEAR (heldBlocks, 100, 10);
+}
+
+TEST (BeatGridHold, StoresThePositionOfEverySampleOfTheBlock)
+{
+    ProcessorHarness h (48000.0, 480);
+    h.useAdvancedInterface();
+    h.set ("holdReleaseSync", 1.0f);
+    h.playHead.set (120.0, 10.0);
+    h.process (480, constant (0.0f));
+
+    const auto& positions = h.processor.compressor.tempoGrid.samplePpqPositions;
+    ASSERT_EQ (positions.size(), 480u);
+
+    for (size_t i = 0; i < 480; ++i)
+        ASSERT_NEAR (positions[i], 10.0 + (double) i / 24000.0, 1.0e-12) << i;
+
+    EXPECT_LT (positions.back(), 10.02);
+    EXPECT_EQ (h.processor.compressor.tempoGrid.currentPosition.bpm, 120.0);
+}
+
+//==============================================================================
+TEST (ReleaseHold, HoldsForTheHoldTimeAfterTheReductionLastDeepened)
+{
+    // "releaseHold" 200 ms, "release" 100 ms, 480-sample blocks of 10 ms at 48 kHz.
+    ProcessorHarness h (48000.0, 480);
+    h.useAdvancedInterface();
+    h.set ("releaseHold", 200.0f);
+    h.set ("release", 100.0f);
+
+    const auto& compressor = h.processor.compressor;
+    const auto& stage = compressor.reductionStage;
+
+    h.process (480, constant (0.9f)); // the reduction deepens
+    const auto deepest = stage.smoothedReductionDb;
+    ASSERT_LT (deepest, -6.0f);
+
+    for (int block = 1; block <= 31; ++block)
+    {
+        h.process (480, constant (0.0f));
+
+        if (block <= 20)
+        {
+            // Re-armed by the previous block's deeper reduction, then counting 10 ms per block.
+            ASSERT_EQ (stage.releaseSeconds, held) << block;
+            ASSERT_EQ (stage.smoothedReductionDb, deepest) << block;
+            ASSERT_EQ (compressor.releaseHoldElapsedMs, 10.0 * (block - 1)) << block;
+        }
+        else
+        {
+            // From 200 ms on the release runs.
+            ASSERT_FLOAT_EQ (stage.releaseSeconds, 0.1f) << block;
+            ASSERT_GT (stage.smoothedReductionDb, deepest) << block;
+        }
+    }
+
+    // At 300 ms the hold re-arms itself; the reduction still below 0 dB starts a new hold.
+    EXPECT_EQ (compressor.releaseHoldElapsedMs, 0.0);
+    EXPECT_EQ (compressor.releaseHoldLowestDb, 0.0f);
+
+    h.process (480, constant (0.0f));
+    EXPECT_EQ (stage.releaseSeconds, held);
+    EXPECT_EQ (compressor.releaseHoldElapsedMs, 0.0);
+    EXPECT_LT (compressor.releaseHoldLowestDb, 0.0f);
+}
