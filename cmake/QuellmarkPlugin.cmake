@@ -23,3 +23,11 @@ function(quellmark_add_plugin)
     add_subdirectory(${QUELLMARK_ROOT}/formats/vst3 formats/vst3)
     add_subdirectory(${QUELLMARK_ROOT}/formats/aax formats/aax)
 endfunction()
+
+# A program that uses the plug-in's code directly (tests, benchmarks): it links the shared code,
+# which already holds the compiled JUCE modules, and sees it as the plug-in does.
+function(quellmark_use_shared_code target)
+    target_link_libraries(${target} PRIVATE Quellmark)
+    target_include_directories(${target} PRIVATE $<TARGET_PROPERTY:Quellmark,INCLUDE_DIRECTORIES>)
+    target_compile_definitions(${target} PRIVATE $<TARGET_PROPERTY:Quellmark,COMPILE_DEFINITIONS>)
+endfunction()

@@ -5,6 +5,8 @@
 // supports stereo only, and a registration with no collection. It prints the recorded call
 // log, one "ok - " or "FAIL - " line per check and a closing count line.
 
+#include "HostChecks.h"
+
 #include "RecordingHost.h"
 
 #include "formats/aax/EntryPoints.h"
@@ -20,14 +22,7 @@ using namespace host;
 
 namespace
 {
-int passed = 0;
-int failed = 0;
-
-void check (bool condition, const std::string& what)
-{
-    std::printf ("%s - %s\n", condition ? "ok" : "FAIL", what.c_str());
-    ++(condition ? passed : failed);
-}
+using hostchecks::check;
 
 constexpr PropertyValue fourCharCode (const char (&code)[5])
 {
@@ -182,13 +177,5 @@ int run (const wchar_t* path)
 
 int wmain (int argc, wchar_t** argv)
 {
-    if (argc != 2)
-    {
-        std::fprintf (stderr, "usage: aax_host MODULE\n");
-        return 2;
-    }
-    std::setvbuf (stdout, nullptr, _IONBF, 0);
-    run (argv[1]);
-    std::printf ("%d passed, %d failed\n", passed, failed);
-    return failed == 0 && passed > 0 ? 0 : 1;
+    return hostchecks::runOnModule (argc, argv, "aax_host", run);
 }

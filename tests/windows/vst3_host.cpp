@@ -10,6 +10,8 @@
 // Lines starting with "factory", "class[", "bus", "param[" are records for the caller to
 // compare; "ok - " and "FAIL - " lines are the host's own checks, closed by a count line.
 
+#include "HostChecks.h"
+
 #include <windows.h>
 
 #include <pluginterfaces/base/ibstream.h>
@@ -34,14 +36,7 @@ using namespace Steinberg;
 
 namespace
 {
-int passed = 0;
-int failed = 0;
-
-void check (bool condition, const std::string& what)
-{
-    std::printf ("%s - %s\n", condition ? "ok" : "FAIL", what.c_str());
-    ++(condition ? passed : failed);
-}
+using hostchecks::check;
 
 std::string utf8 (const char16* text, size_t maxChars)
 {
@@ -714,13 +709,5 @@ int run (const wchar_t* modulePath)
 
 int wmain (int argc, wchar_t** argv)
 {
-    if (argc != 2)
-    {
-        std::fprintf (stderr, "usage: vst3_host MODULE\n");
-        return 2;
-    }
-    std::setvbuf (stdout, nullptr, _IONBF, 0);
-    run (argv[1]);
-    std::printf ("%d passed, %d failed\n", passed, failed);
-    return failed == 0 && passed > 0 ? 0 : 1;
+    return hostchecks::runOnModule (argc, argv, "vst3_host", run);
 }
