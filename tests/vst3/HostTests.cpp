@@ -2,37 +2,22 @@
 
 #include "ExpectedParameters.h"
 
-#include <juce_audio_processors/juce_audio_processors.h>
+#include "HostedBundle.h"
 
 #include <gtest/gtest.h>
 
-extern juce::String bundlePath;
-
 namespace
 {
-std::unique_ptr<juce::PluginDescription> describePlugin()
-{
-    juce::VST3PluginFormat format;
-    juce::OwnedArray<juce::PluginDescription> types;
-    format.findAllTypesForFile (types, bundlePath);
-
-    if (types.size() != 1)
-        return {};
-
-    return std::make_unique<juce::PluginDescription> (*types[0]);
-}
-
 class HostedPlugin : public testing::Test
 {
 protected:
     void SetUp() override
     {
-        description = describePlugin();
+        description = describeBundle();
         ASSERT_NE (description, nullptr) << "no single plug-in type found in " << bundlePath;
 
-        juce::VST3PluginFormat format;
         juce::String error;
-        instance = format.createInstanceFromDescription (*description, sampleRate, blockSize, error);
+        instance = loadBundle (sampleRate, blockSize, error);
         ASSERT_NE (instance, nullptr) << error;
     }
 

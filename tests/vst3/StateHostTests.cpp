@@ -4,27 +4,18 @@
 
 #include "ExpectedParameters.h"
 
-#include <juce_audio_processors/juce_audio_processors.h>
+#include "HostedBundle.h"
 
 #include <gtest/gtest.h>
 
 #include <map>
 
-extern juce::String bundlePath;
-
 namespace
 {
 std::unique_ptr<juce::AudioPluginInstance> loadPlugin()
 {
-    juce::VST3PluginFormat format;
-    juce::OwnedArray<juce::PluginDescription> types;
-    format.findAllTypesForFile (types, bundlePath);
-
-    if (types.size() != 1)
-        return {};
-
     juce::String error;
-    return format.createInstanceFromDescription (*types[0], 48000.0, 512, error);
+    return loadBundle (48000.0, 512, error);
 }
 
 /** Parameter changes are delivered synchronously by JUCE's VST3 host and wrapper: nothing to wait for. */
