@@ -148,9 +148,6 @@ private:
     /** Note value (0.5 .. 16) of the current "syncChoices" item. */
     float syncNoteValue() const;
 
-    /** Sets the release from a time in ms, as the "release" parameter does. */
-    void setReleaseFromMs (float milliseconds);
-
     /** Clears the filter and delay states after a block that carried non-finite samples. */
     void recoverFromNonFiniteInput();
 

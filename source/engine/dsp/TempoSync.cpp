@@ -28,11 +28,6 @@ float SimpleCompressor::syncNoteValue() const
     return noteValues[juce::jlimit (0, (int) std::size (noteValues) - 1, syncChoicesParam->getIndex())];
 }
 
-void SimpleCompressor::setReleaseFromMs (float milliseconds)
-{
-    reductionStage.setReleaseMs (milliseconds);
-}
-
 void SimpleCompressor::syncReleaseToHostTempo (juce::AudioPlayHead* playHead)
 {
     if (playHead == nullptr)
@@ -52,7 +47,7 @@ void SimpleCompressor::syncReleaseToHostTempo (juce::AudioPlayHead* playHead)
 
     currentBpm = static_cast<float> (*hostBpm);
     tempoReleaseMs = static_cast<float> (60000.0 / static_cast<double> (currentBpm)) * (noteValue * 0.0625f);
-    setReleaseFromMs (tempoReleaseMs);
+    reductionStage.setReleaseMs (tempoReleaseMs);
 }
 
 void SimpleCompressor::applyManualBpmRelease()
@@ -66,7 +61,7 @@ void SimpleCompressor::applyManualBpmRelease()
 
     tempoReleaseMs = static_cast<float> (60000.0 / static_cast<double> (currentBpm));
     tempoReleaseMs = (syncNoteValue() * 0.0625f) * tempoReleaseMs;
-    setReleaseFromMs (tempoReleaseMs);
+    reductionStage.setReleaseMs (tempoReleaseMs);
 }
 
 void SimpleCompressor::holdReleaseOnBeatGrid (juce::AudioPlayHead* playHead, int numSamples)
@@ -103,7 +98,7 @@ void SimpleCompressor::holdReleaseOnBeatGrid (juce::AudioPlayHead* playHead, int
         if (held)
             reductionStage.holdRelease();
         else
-            setReleaseFromMs (releaseParam->get());
+            reductionStage.setReleaseMs (releaseParam->get());
     }
 
     JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")
@@ -143,7 +138,7 @@ void SimpleCompressor::applyReleaseHold (int numSamples)
         reductionStage.holdRelease();
 
     if (releaseHoldElapsedMs >= releaseHoldParam->get())
-        setReleaseFromMs (releaseParam->get());
+        reductionStage.setReleaseMs (releaseParam->get());
 
     if (releaseHoldElapsedMs >= releaseParam->get() + releaseHoldParam->get())
     {
@@ -171,7 +166,7 @@ void SimpleCompressor::configureBpmEditor (juce::TextEditor& editor)
     {
         editor.setReadOnly (false);
         setManualBpm (static_cast<float> (editor.getText().getDoubleValue()));
-        setReleaseFromMs (tempoReleaseMs);
+        reductionStage.setReleaseMs (tempoReleaseMs);
     }
     else
     {
