@@ -9,10 +9,14 @@ function(quellmark_add_plugin)
         FORMATS VST3
         COPY_PLUGIN_AFTER_BUILD FALSE)
 
+    juce_add_binary_data(QuellmarkArtwork SOURCES ${QUELLMARK_RESOURCES})
+
     target_sources(Quellmark PRIVATE ${QUELLMARK_SOURCES})
     target_include_directories(Quellmark PUBLIC ${QUELLMARK_ROOT}/source)
     target_compile_definitions(Quellmark PUBLIC ${QUELLMARK_DEFINITIONS})
     target_link_libraries(Quellmark
+        PUBLIC
+            QuellmarkArtwork
         PRIVATE
             juce::juce_audio_processors
             juce::juce_gui_basics

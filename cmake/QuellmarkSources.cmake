@@ -16,7 +16,23 @@ set(QUELLMARK_SOURCES
     ${QUELLMARK_ROOT}/source/engine/dsp/AutomaticSettings.cpp
     ${QUELLMARK_ROOT}/source/engine/dsp/CrestFactorDetector.cpp
     ${QUELLMARK_ROOT}/source/engine/dsp/TempoSync.cpp
-    ${QUELLMARK_ROOT}/source/gui/PluginEditor.cpp)
+    ${QUELLMARK_ROOT}/source/gui/PluginEditor.cpp
+    ${QUELLMARK_ROOT}/source/gui/AdvancedGUI.cpp
+    ${QUELLMARK_ROOT}/source/gui/AdvancedGUIMeterFeed.cpp
+    ${QUELLMARK_ROOT}/source/gui/CompoundSliders.cpp
+    ${QUELLMARK_ROOT}/source/gui/GainMeters.cpp
+    ${QUELLMARK_ROOT}/source/gui/Histogram.cpp
+    ${QUELLMARK_ROOT}/source/gui/Meter.cpp
+    ${QUELLMARK_ROOT}/source/gui/lookandfeel/Fonts.cpp
+    ${QUELLMARK_ROOT}/source/gui/lookandfeel/SliderLooks.cpp
+    ${QUELLMARK_ROOT}/source/gui/lookandfeel/ButtonLooks.cpp
+    ${QUELLMARK_ROOT}/source/gui/lookandfeel/MenuLooks.cpp)
+
+# The editor's SVG artwork, compiled in as BinaryData::orvLogoSVG_svg and
+# BinaryData::Quellmark_svg_svg.
+set(QUELLMARK_RESOURCES
+    ${QUELLMARK_ROOT}/resources/orvLogoSVG.svg
+    ${QUELLMARK_ROOT}/resources/Quellmark_svg.svg)
 
 # Compile definitions every build of the plug-in carries.
 set(QUELLMARK_DEFINITIONS

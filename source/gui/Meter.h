@@ -1,0 +1,90 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <memory>
+#include <vector>
+
+namespace Gui
+{
+/** One lit-or-unlit segment of a level column. */
+class MagnitudeMeterRectangles : public juce::Component
+{
+public:
+    explicit MagnitudeMeterRectangles (juce::Colour litColour);
+
+    void paint (juce::Graphics& g) override;
+
+    bool lit = false;
+    juce::Colour colour;
+};
+
+/** One lit-or-unlit segment of a gain-reduction column. */
+class GainReductionMeterRectangles : public juce::Component
+{
+public:
+    explicit GainReductionMeterRectangles (juce::Colour litColour);
+
+    void paint (juce::Graphics& g) override;
+
+    bool lit = false;
+    juce::Colour colour;
+};
+
+/** A level in dB as a stack of segments lit from the bottom, with a held peak. */
+class MagnitudeMeter : public juce::Component,
+                       public juce::Timer
+{
+public:
+    MagnitudeMeter();
+    ~MagnitudeMeter() override;
+
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+    void timerCallback() override;
+
+    std::vector<std::unique_ptr<MagnitudeMeterRectangles>> segments;
+    float segmentCount = 75.0f;
+    float value = -60.0f;
+    float peak = -60.0f;
+    int holdCount = 0;
+};
+
+/** A gain reduction in dB as a stack of segments lit from the top, with a held peak. */
+class GainReductionMeter : public juce::Component,
+                           public juce::Timer
+{
+public:
+    GainReductionMeter();
+    ~GainReductionMeter() override;
+
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+    void timerCallback() override;
+
+    float value = 0.0f;
+    float peak = 0.0f;
+    int holdCount = 0;
+    std::vector<std::unique_ptr<GainReductionMeterRectangles>> segments;
+    float segmentCount = 75.0f;
+};
+
+/** A meter column: background, dB scale, held peaks as text, and two level columns (levelOnly)
+    or level, gain reduction, level. */
+class Meter : public juce::Component
+{
+public:
+    Meter();
+    ~Meter() override;
+
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+
+    bool levelOnly = false;
+    juce::Colour backgroundColour;
+    juce::Colour textColour;
+    GainReductionMeter gainReductionMeter;
+    MagnitudeMeter leftLevelMeter;
+    MagnitudeMeter rightLevelMeter;
+};
+} // namespace Gui
