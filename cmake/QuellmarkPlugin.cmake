@@ -23,6 +23,7 @@ function(quellmark_add_plugin)
             juce::juce_dsp
             juce::juce_recommended_config_flags)
     quellmark_own_warnings(${QUELLMARK_SOURCES})
+    quellmark_kernel_options()
 
     add_subdirectory(${QUELLMARK_ROOT}/formats/vst3 formats/vst3)
     add_subdirectory(${QUELLMARK_ROOT}/formats/aax formats/aax)

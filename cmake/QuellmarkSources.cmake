@@ -1,5 +1,6 @@
 # The plug-in's own sources, shared by the Linux build and the Windows cross build.
 set(QUELLMARK_ROOT "${CMAKE_CURRENT_LIST_DIR}/..")
+include("${CMAKE_CURRENT_LIST_DIR}/QuellmarkKernels.cmake")
 
 set(QUELLMARK_SOURCES
     ${QUELLMARK_ROOT}/source/engine/PluginProcessor.cpp
@@ -16,6 +17,7 @@ set(QUELLMARK_SOURCES
     ${QUELLMARK_ROOT}/source/engine/dsp/AutomaticSettings.cpp
     ${QUELLMARK_ROOT}/source/engine/dsp/CrestFactorDetector.cpp
     ${QUELLMARK_ROOT}/source/engine/dsp/TempoSync.cpp
+    ${QUELLMARK_KERNEL_SOURCES}
     ${QUELLMARK_ROOT}/source/gui/PluginEditor.cpp
     ${QUELLMARK_ROOT}/source/gui/AdvancedGUI.cpp
     ${QUELLMARK_ROOT}/source/gui/AdvancedGUIMeterFeed.cpp

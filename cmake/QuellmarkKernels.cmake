@@ -1,0 +1,35 @@
+# The decibel kernels: one translation unit per instruction set, chosen at run time
+# (source/engine/dsp/DecibelKernels.h). Their compile options come on top of the warnings, so
+# call this after quellmark_own_warnings.
+set(QUELLMARK_KERNEL_SOURCES
+    ${QUELLMARK_ROOT}/source/engine/dsp/DecibelKernels.cpp
+    ${QUELLMARK_ROOT}/source/engine/dsp/DecibelKernelsSse2.cpp
+    ${QUELLMARK_ROOT}/source/engine/dsp/DecibelKernelsAvx2.cpp
+    ${QUELLMARK_ROOT}/source/engine/dsp/DecibelKernelsAvx512.cpp)
+
+function(quellmark_kernel_options)
+    if(NOT CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
+        return()
+    endif()
+
+    # The kernels equal the scalar expressions bit for bit only if every product and sum is
+    # rounded on its own: no fused multiply-add.
+    set_property(SOURCE ${QUELLMARK_KERNEL_SOURCES} APPEND PROPERTY COMPILE_OPTIONS -ffp-contract=off)
+
+    if(CMAKE_SIZEOF_VOID_P EQUAL 4)
+        set_property(SOURCE ${QUELLMARK_ROOT}/source/engine/dsp/DecibelKernelsSse2.cpp
+                     APPEND PROPERTY COMPILE_OPTIONS -msse2)
+        return() # 32-bit builds stop at SSE2: the wider files compile to empty tables
+    endif()
+
+    set(avx2 ${QUELLMARK_ROOT}/source/engine/dsp/DecibelKernelsAvx2.cpp)
+    set(avx512 ${QUELLMARK_ROOT}/source/engine/dsp/DecibelKernelsAvx512.cpp)
+    set_property(SOURCE ${avx2} APPEND PROPERTY COMPILE_OPTIONS -mavx2)
+    set_property(SOURCE ${avx512} APPEND PROPERTY COMPILE_OPTIONS -mavx512f -mavx2)
+
+    # 64-bit Windows keeps the stack 16-byte aligned only, and GCC may spill 32- and 64-byte
+    # registers with aligned moves: have the assembler make every vector move unaligned.
+    if(MINGW)
+        set_property(SOURCE ${avx2} ${avx512} APPEND PROPERTY COMPILE_OPTIONS -Wa,-muse-unaligned-vector-move)
+    endif()
+endfunction()

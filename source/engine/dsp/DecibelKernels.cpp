@@ -1,0 +1,219 @@
+#include "engine/dsp/DecibelKernelsDetail.h"
+
+#include <cfloat>
+#include <cmath>
+#include <initializer_list>
+
+namespace DecibelKernels
+{
+float levelDb (float sample) noexcept
+{
+    return 20.0f * static_cast<float> (std::log10 (static_cast<double> (std::abs (sample))));
+}
+
+float gainFromDb (float reductionDb) noexcept
+{
+    return static_cast<float> (std::pow (10.0, static_cast<double> (reductionDb * 0.05f)));
+}
+
+float curveTarget (float level, const CurveSettings& settings) noexcept
+{
+    const float overshoot = level - settings.thresholdDb;
+    const float halfKnee = settings.halfKneeWidthDb;
+
+    float curve;
+
+    if (overshoot <= -halfKnee)
+        curve = 0.0f;
+    else if (overshoot <= halfKnee)
+        curve = settings.slope * 0.5f * (overshoot + halfKnee) * (overshoot + halfKnee) / settings.kneeWidthDb;
+    else
+        curve = overshoot * settings.slope;
+
+    return curve >= settings.reductionLimitDb ? curve : settings.reductionLimitDb;
+}
+
+float magnitudeBelowKnee (const CurveSettings& settings) noexcept
+{
+    if (! std::isfinite (settings.thresholdDb) || ! std::isfinite (settings.halfKneeWidthDb))
+        return 0.0f;
+
+    // A magnitude 2^-10 (0.0085 dB) below the knee's start: its level, rounded twice to float,
+    // still lies below it by far more than those roundings can move it.
+    const double kneeStartDb = (double) settings.thresholdDb - (double) settings.halfKneeWidthDb;
+    const double magnitude = std::pow (10.0, kneeStartDb / 20.0) * (1.0 - 1.0 / 1024.0);
+
+    if (magnitude >= (double) FLT_MAX)
+        return FLT_MAX;
+
+    // Rounded down, so that no magnitude above the limit is taken for one below it.
+    float rounded = static_cast<float> (magnitude);
+
+    if ((double) rounded > magnitude)
+        rounded = std::nextafter (rounded, 0.0f);
+
+    return rounded;
+}
+
+namespace
+{
+//==============================================================================
+// The scalar expressions sample by sample: the reference, and the path on CPUs without SSE2.
+int scalarLevels (const float* samples, float* levels, int numSamples) noexcept
+{
+    for (int i = 0; i < numSamples; ++i)
+        levels[i] = levelDb (samples[i]);
+
+    return numSamples > 0 ? numSamples : 0;
+}
+
+int scalarGains (const float* reductions, float* gains, int numSamples) noexcept
+{
+    for (int i = 0; i < numSamples; ++i)
+        gains[i] = gainFromDb (reductions[i]);
+
+    return numSamples > 0 ? numSamples : 0;
+}
+
+int scalarCurveTargets (const float* levels, float* targets, int numSamples, const CurveSettings& settings) noexcept
+{
+    for (int i = 0; i < numSamples; ++i)
+        targets[i] = curveTarget (levels[i], settings);
+
+    return 0;
+}
+
+int scalarTargetsFromSamples (const float* samples, float* targets, int numSamples, const CurveSettings& settings, float) noexcept
+{
+    for (int i = 0; i < numSamples; ++i)
+        targets[i] = curveTarget (levelDb (samples[i]), settings);
+
+    return numSamples > 0 ? numSamples : 0;
+}
+
+constexpr detail::KernelTable scalarTable { scalarLevels, scalarGains, scalarCurveTargets, scalarTargetsFromSamples };
+
+bool cpuSupports (InstructionSet set) noexcept
+{
+    if (set == InstructionSet::scalar)
+        return true;
+
+#if (defined(__GNUC__) || defined(__clang__)) && (defined(__x86_64__) || defined(__i386__))
+    // The compiler's checks include the operating system's support for the wider registers.
+    __builtin_cpu_init();
+
+   #if defined(__x86_64__)
+    switch (set)
+    {
+        case InstructionSet::sse2: return true;
+        case InstructionSet::avx2: return __builtin_cpu_supports ("avx2") != 0;
+        case InstructionSet::avx512: return __builtin_cpu_supports ("avx512f") != 0 && __builtin_cpu_supports ("avx2") != 0;
+        case InstructionSet::scalar: return true;
+    }
+   #else
+    // 32-bit builds keep to SSE2.
+    if (set == InstructionSet::sse2)
+        return __builtin_cpu_supports ("sse2") != 0;
+   #endif
+#endif
+
+    return false;
+}
+
+const detail::KernelTable& tableFor (InstructionSet set) noexcept
+{
+    switch (set)
+    {
+        case InstructionSet::sse2: return detail::sse2Table;
+        case InstructionSet::avx2: return detail::avx2Table;
+        case InstructionSet::avx512: return detail::avx512Table;
+        case InstructionSet::scalar: break;
+    }
+
+    return scalarTable;
+}
+
+bool tableIsComplete (const detail::KernelTable& table) noexcept
+{
+    return table.levelsDb != nullptr && table.gainsFromDb != nullptr && table.curveTargets != nullptr
+        && table.targetsFromSamples != nullptr;
+}
+
+InstructionSet widestAvailable() noexcept
+{
+    for (auto set : { InstructionSet::avx512, InstructionSet::avx2, InstructionSet::sse2 })
+        if (isAvailable (set))
+            return set;
+
+    return InstructionSet::scalar;
+}
+
+// Chosen while the module loads, so that the audio thread only reads it.
+const InstructionSet chosenSet = widestAvailable();
+const detail::KernelTable& chosenTable = tableFor (chosenSet);
+} // namespace
+
+//==============================================================================
+bool isAvailable (InstructionSet set) noexcept
+{
+    return cpuSupports (set) && tableIsComplete (tableFor (set));
+}
+
+InstructionSet chosenInstructionSet() noexcept
+{
+    return chosenSet;
+}
+
+const char* nameOf (InstructionSet set) noexcept
+{
+    switch (set)
+    {
+        case InstructionSet::scalar: return "scalar";
+        case InstructionSet::sse2: return "SSE2";
+        case InstructionSet::avx2: return "AVX2";
+        case InstructionSet::avx512: return "AVX-512";
+    }
+
+    return "?";
+}
+
+int levelsDb (const float* samples, float* levels, int numSamples) noexcept
+{
+    return chosenTable.levelsDb (samples, levels, numSamples);
+}
+
+int levelsDb (InstructionSet set, const float* samples, float* levels, int numSamples) noexcept
+{
+    return tableFor (set).levelsDb (samples, levels, numSamples);
+}
+
+int gainsFromDb (const float* reductions, float* gains, int numSamples) noexcept
+{
+    return chosenTable.gainsFromDb (reductions, gains, numSamples);
+}
+
+int gainsFromDb (InstructionSet set, const float* reductions, float* gains, int numSamples) noexcept
+{
+    return tableFor (set).gainsFromDb (reductions, gains, numSamples);
+}
+
+int curveTargets (const float* levels, float* targets, int numSamples, const CurveSettings& settings) noexcept
+{
+    return chosenTable.curveTargets (levels, targets, numSamples, settings);
+}
+
+int curveTargets (InstructionSet set, const float* levels, float* targets, int numSamples, const CurveSettings& settings) noexcept
+{
+    return tableFor (set).curveTargets (levels, targets, numSamples, settings);
+}
+
+int targetsFromSamples (const float* samples, float* targets, int numSamples, const CurveSettings& settings) noexcept
+{
+    return chosenTable.targetsFromSamples (samples, targets, numSamples, settings, magnitudeBelowKnee (settings));
+}
+
+int targetsFromSamples (InstructionSet set, const float* samples, float* targets, int numSamples, const CurveSettings& settings) noexcept
+{
+    return tableFor (set).targetsFromSamples (samples, targets, numSamples, settings, magnitudeBelowKnee (settings));
+}
+} // namespace DecibelKernels

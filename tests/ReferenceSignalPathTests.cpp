@@ -1,0 +1,180 @@
+// The signal path against the scalar reference kept in tests/reference: two processors with the
+// same layout, settings and parameter changes, one processing through processBlock and one
+// through ReferenceSignalPath::processBlock, must give the same bits in every output sample and
+// keep the same gain-computer and crest-factor state, at every factor, in both interfaces, for
+// long signals in blocks of changing sizes.
+
+#include "ProcessorHarness.h"
+
+#include "reference/ReferenceSignalPath.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <limits>
+#include <random>
+#include <vector>
+
+namespace
+{
+std::uint32_t bitsOf (float value)
+{
+    std::uint32_t bits;
+    std::memcpy (&bits, &value, sizeof bits);
+    return bits;
+}
+
+/** Noise bursts over a slow swell, different on each channel, with silent stretches: every
+    part of the curve, attack and release, and digital silence. The side-chain is louder. */
+float testSignal (int channel, int sample, bool sidechain)
+{
+    const auto hash = [] (std::uint32_t x)
+    {
+        x ^= x >> 16;
+        x *= 0x7feb352dU;
+        x ^= x >> 15;
+        x *= 0x846ca68bU;
+        x ^= x >> 16;
+        return (float) (x & 0xffffff) / (float) 0x800000 - 1.0f;
+    };
+
+    const int section = (sample / 3000) % 8;
+
+    if (section == 5)
+        return 0.0f;
+
+    const float swell = 0.5f + 0.45f * std::sin ((float) sample * (channel == 0 ? 0.0003f : 0.00041f));
+    const float burst = std::exp (-(float) (sample % 1100) / (channel == 0 ? 300.0f : 120.0f));
+    const float level = sidechain ? 1.5f : (section == 2 ? 0.02f : 1.0f);
+    return level * swell * (0.3f * std::sin ((float) sample * 0.07f) + 0.7f * burst * hash ((std::uint32_t) (sample * 2 + channel)));
+}
+
+struct Settings
+{
+    const char* name;
+    std::vector<std::pair<const char*, float>> parameters;
+    int factor = 1; // 4 and 8 need the oversampler rebuilt
+    std::vector<int> blockSizes { 512 };
+    bool mono = false;
+    bool nonFiniteBurst = false;
+};
+
+const Settings settingsTable[] = {
+    { "advanced, base rate", { { "simpleInterface", 0.0f }, { "threshold", -30.0f }, { "knee", 6.0f }, { "ratio", 4.0f } } },
+    { "advanced, automatic everything, changing blocks",
+      { { "simpleInterface", 0.0f }, { "autoThreshold", 1.0f }, { "autoKnee", 1.0f }, { "autoAttack", 1.0f }, { "autoRelease", 1.0f }, { "makeup", 1.0f } },
+      1,
+      { 100, 512, 37, 1, 256 } },
+    { "advanced, floor -6 dB, mix 0.6, output +4 dB",
+      { { "simpleInterface", 0.0f }, { "threshold", -40.0f }, { "limitGr", -6.0f }, { "mix", 0.6f }, { "output", 4.0f } } },
+    { "advanced, release hold on the beat grid",
+      { { "simpleInterface", 0.0f }, { "threshold", -30.0f }, { "holdReleaseSync", 1.0f }, { "releaseHold", 200.0f } } },
+    { "advanced, side-chain keyed", { { "simpleInterface", 0.0f }, { "threshold", -20.0f }, { "sidechainEnabled", 1.0f } } },
+    { "advanced, host blocks longer than prepared", { { "simpleInterface", 0.0f }, { "threshold", -25.0f } }, 1, { 1500, 512, 2000 } },
+    { "simple, defaults", {} },
+    { "simple, Automatic preset, changing blocks", { { "presetChoicesSmallUI", 4.0f } }, 1, { 256, 64, 300 } },
+    { "simple, Mastering preset, output +6 dB", { { "presetChoicesSmallUI", 5.0f }, { "outputSmallUI", 6.0f }, { "makeupSmallUI", 0.0f } } },
+    { "advanced, 2x", { { "simpleInterface", 0.0f }, { "threshold", -30.0f }, { "oversampling", 1.0f } }, 2 },
+    { "advanced, 4x, changing blocks", { { "simpleInterface", 0.0f }, { "threshold", -30.0f }, { "oversampling", 1.0f }, { "os4X", 1.0f } }, 4, { 480, 512, 33 } },
+    { "advanced, 8x, mix 0.5",
+      { { "simpleInterface", 0.0f }, { "threshold", -30.0f }, { "oversampling", 1.0f }, { "os4X", 0.0f }, { "os8X", 1.0f }, { "mix", 0.5f } },
+      8 },
+    { "advanced, 8x with the side-chain (runs at the base rate)",
+      { { "simpleInterface", 0.0f }, { "threshold", -30.0f }, { "oversampling", 1.0f }, { "os4X", 0.0f }, { "os8X", 1.0f }, { "sidechainEnabled", 1.0f } },
+      8 },
+    { "simple, 8x", { { "oversampleSmallUI", 1.0f }, { "os4XSmallUI", 0.0f }, { "os8XSmallUI", 1.0f } }, 8 },
+    { "mono, base rate", { { "simpleInterface", 0.0f }, { "threshold", -30.0f } }, 1, { 512 }, true },
+    { "mono, 2x", { { "simpleInterface", 0.0f }, { "threshold", -30.0f }, { "oversampling", 1.0f } }, 2, { 512 }, true },
+    { "advanced, NaN and infinity in the input", { { "simpleInterface", 0.0f }, { "threshold", -30.0f } }, 1, { 512 }, false, true },
+    { "advanced, 2x, NaN and infinity in the input", { { "simpleInterface", 0.0f }, { "oversampling", 1.0f } }, 2, { 512 }, false, true },
+};
+
+/** A processor as a host sets it up, for the given settings. */
+struct Side
+{
+    explicit Side (const Settings& s)
+        : harness (48000.0, 512, s.mono ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo())
+    {
+        harness.playHead.set (120.0, 0.0);
+
+        for (const auto& [id, value] : s.parameters)
+            harness.set (id, value);
+    }
+
+    ProcessorHarness harness;
+};
+
+void expectSameState (OrvCompressorAudioProcessor& actual, OrvCompressorAudioProcessor& expected, int block)
+{
+    const auto& a = actual.compressor;
+    const auto& e = expected.compressor;
+
+    EXPECT_EQ (bitsOf (a.reductionStage.smoothedReductionDb), bitsOf (e.reductionStage.smoothedReductionDb)) << "block " << block;
+    EXPECT_EQ (bitsOf (a.reductionStage.deepestReductionDb.load()), bitsOf (e.reductionStage.deepestReductionDb.load())) << "block " << block;
+    EXPECT_EQ (a.crestFactorDetector.smoothedAttackSeconds, e.crestFactorDetector.smoothedAttackSeconds) << "block " << block;
+    EXPECT_EQ (a.crestFactorDetector.smoothedReleaseSeconds, e.crestFactorDetector.smoothedReleaseSeconds) << "block " << block;
+}
+} // namespace
+
+TEST (ReferenceSignalPath, ProcessBlockGivesTheReferencesBitsAtEveryFactorAndSetting)
+{
+    constexpr int totalSamples = 48000 * 3;
+
+    for (const auto& settings : settingsTable)
+    {
+        SCOPED_TRACE (settings.name);
+
+        Side ours (settings), reference (settings);
+
+        // One block copies the oversampling choices; the timer's rebuild installs 4x or 8x.
+        for (auto* side : { &ours, &reference })
+        {
+            auto& h = side->harness;
+            h.process (h.blockSize, constant (0.0f));
+
+            if (settings.factor > 2)
+            {
+                h.processor.oversamplingChangeRequested = true;
+                h.processor.timerCallback();
+            }
+        }
+
+        ASSERT_EQ (ours.harness.processor.compressor.getOversamplerFactor(), settings.factor > 1 ? settings.factor : 2);
+
+        auto& h = ours.harness;
+        const int mainChannels = h.numMainChannels();
+        size_t nextSize = 0;
+        int block = 0;
+
+        for (int start = 0; start < totalSamples; ++block)
+        {
+            const int length = juce::jmin (settings.blockSizes[nextSize], totalSamples - start);
+            nextSize = (nextSize + 1) % settings.blockSizes.size();
+
+            auto input = h.makeSignal (
+                length,
+                [start] (int channel, int i) { return testSignal (channel, start + i, false); },
+                [start] (int channel, int i) { return testSignal (channel, start + i, true); });
+
+            if (settings.nonFiniteBurst && block % 40 == 7)
+            {
+                input.setSample (0, length / 2, std::numeric_limits<float>::quiet_NaN());
+                input.setSample (mainChannels - 1, length / 3, std::numeric_limits<float>::infinity());
+            }
+
+            auto expected = input;
+            h.process (input);
+            ReferenceSignalPath::processBlock (reference.harness.processor, expected, reference.harness.blockSize, reference.harness.sampleRate);
+
+            for (int channel = 0; channel < mainChannels; ++channel)
+                for (int i = 0; i < length; ++i)
+                    ASSERT_EQ (bitsOf (input.getSample (channel, i)), bitsOf (expected.getSample (channel, i)))
+                        << "block " << block << ", channel " << channel << ", sample " << i;
+
+            expectSameState (h.processor, reference.harness.processor, block);
+
+            start += length;
+        }
+    }
+}

@@ -1,0 +1,347 @@
+// Copies of the signal path's code as it stood before it was sped up (see the header). Keep
+// the arithmetic exactly as it is: the order of every float and double operation is what the
+// faster code is compared with.
+
+#include "reference/ReferenceSignalPath.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace ReferenceSignalPath
+{
+namespace
+{
+constexpr double outputRampSeconds = 0.02;
+
+bool hasNonFiniteSample (const juce::dsp::AudioBlock<const float>& block)
+{
+    for (size_t channel = 0; channel < block.getNumChannels(); ++channel)
+    {
+        const auto* samples = block.getChannelPointer (channel);
+
+        for (size_t i = 0; i < block.getNumSamples(); ++i)
+            if (! std::isfinite (samples[i]))
+                return true;
+    }
+
+    return false;
+}
+
+void multiplyChannels (const juce::dsp::AudioBlock<float>& block, const float* gains)
+{
+    const auto numSamples = (int) block.getNumSamples();
+
+    for (size_t channel = 0; channel < block.getNumChannels(); ++channel)
+        juce::FloatVectorOperations::multiply (block.getChannelPointer (channel), gains, numSamples);
+}
+
+/** The host's play head as a later part of the host's block sees it. */
+class OffsetPlayHead final : public juce::AudioPlayHead
+{
+public:
+    OffsetPlayHead (juce::AudioPlayHead& hostPlayHead, double sampleRate, int offsetSamples) noexcept
+        : host (hostPlayHead), offsetSeconds ((double) offsetSamples / sampleRate), offset (offsetSamples)
+    {
+    }
+
+    juce::Optional<PositionInfo> getPosition() const override
+    {
+        auto position = host.getPosition();
+
+        if (! position.hasValue())
+            return position;
+
+        if (const auto samples = position->getTimeInSamples())
+            position->setTimeInSamples (*samples + offset);
+
+        if (const auto seconds = position->getTimeInSeconds())
+            position->setTimeInSeconds (*seconds + offsetSeconds);
+
+        const auto bpm = position->getBpm();
+        const auto ppq = position->getPpqPosition();
+
+        if (ppq.hasValue() && bpm.hasValue() && std::isfinite (*bpm) && *bpm > 0.0)
+            position->setPpqPosition (*ppq + offsetSeconds * *bpm / 60.0);
+
+        return position;
+    }
+
+private:
+    juce::AudioPlayHead& host;
+    double offsetSeconds;
+    juce::int64 offset;
+};
+
+void processChunk (OrvCompressorAudioProcessor& p,
+                   juce::AudioBuffer<float>& buffer,
+                   bool sidechainEnabled,
+                   juce::AudioPlayHead* chunkPlayHead)
+{
+    auto& compressor = p.compressor;
+
+    const auto numSamples = buffer.getNumSamples();
+    const auto totalNumInputChannels = p.getTotalNumInputChannels();
+    const auto totalNumOutputChannels = p.getTotalNumOutputChannels();
+
+    auto mainBus = p.getBusBuffer (buffer, true, 0);
+    juce::dsp::AudioBlock<float> block (mainBus);
+    juce::dsp::ProcessContextReplacing<float> context (block);
+
+    if (sidechainEnabled)
+    {
+        const auto* sidechainBus = p.getBus (true, 1);
+        const bool keyFromSidechainBus = sidechainBus != nullptr && sidechainBus->isEnabled();
+
+        compressor.sidechainBuffer.makeCopyOf (keyFromSidechainBus ? p.getBusBuffer (buffer, true, 1) : mainBus, true);
+    }
+
+    compressor.setSidechainEnabledForBlock (sidechainEnabled);
+
+    const auto inputPeak = mainBus.getMagnitude (0, numSamples);
+
+    for (auto channel = totalNumInputChannels; channel < totalNumOutputChannels; ++channel)
+        buffer.clear (channel, 0, numSamples);
+
+    p.outputGain.setGainDecibels (p.outputParam->get());
+    p.outputGain.setRampDurationSeconds (outputRampSeconds);
+    p.simpleOutputGain.setGainDecibels (compressor.outputSmallUIParam->get());
+    p.simpleOutputGain.setRampDurationSeconds (outputRampSeconds);
+
+    compressor.applyParameters (inputPeak, chunkPlayHead, numSamples);
+
+    if (compressor.bypassParam->get())
+        return;
+
+    p.inputFifo.push (mainBus);
+    process (compressor, context, sidechainEnabled);
+    p.compressedFifo.push (mainBus);
+
+    if (compressor.simpleInterfaceParam->get())
+    {
+        p.simpleOutputGain.setGainDecibels (compressor.makeupSmallUIParam->get() ? compressor.computeAutoMakeupDb()
+                                                                                 : compressor.outputSmallUIParam->get());
+        p.simpleOutputGain.process (context);
+    }
+    else
+    {
+        p.outputGain.setGainDecibels (compressor.makeupParam->get() ? compressor.computeAutoMakeupDb()
+                                                                    : p.outputParam->get());
+        p.outputGain.process (context);
+    }
+
+    p.outputFifo.push (mainBus);
+}
+} // namespace
+
+//==============================================================================
+void renderReductionDb (ReductionStage& stage, const float* detector, float* output, int numSamples)
+{
+    stage.deepestReductionDb.store (0.0f);
+
+    const float threshold = stage.thresholdDb;
+    const float halfKnee = stage.halfKneeWidthDb;
+    const float kneeWidth = stage.kneeWidthDb;
+    const float curveSlope = stage.slope;
+    const float limit = stage.reductionLimitDb;
+    const float attack = stage.attackCoefficient;
+    const float release = stage.releaseCoefficient;
+
+    float reduction = stage.smoothedReductionDb;
+    float deepest = 0.0f;
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const float levelDb = 20.0f * static_cast<float> (std::log10 (static_cast<double> (std::abs (detector[i]))));
+        const float overshoot = levelDb - threshold;
+
+        float curve;
+
+        if (overshoot <= -halfKnee)
+            curve = 0.0f;
+        else if (overshoot <= halfKnee)
+            curve = curveSlope * 0.5f * (overshoot + halfKnee) * (overshoot + halfKnee) / kneeWidth;
+        else
+            curve = overshoot * curveSlope;
+
+        const float target = curve >= limit ? curve : limit;
+
+        const float difference = target - reduction;
+        reduction += difference * (difference < 0.0f ? attack : release);
+        output[i] = reduction;
+
+        if (reduction < deepest)
+            deepest = reduction;
+    }
+
+    stage.smoothedReductionDb = reduction;
+    stage.deepestReductionDb.store (deepest);
+}
+
+void renderGains (ReductionStage& stage, const float* detector, float* output, int numSamples)
+{
+    renderReductionDb (stage, detector, output, numSamples);
+
+    for (int i = 0; i < numSamples; ++i)
+        output[i] = static_cast<float> (std::pow (10.0, static_cast<double> (output[i] * 0.05f)));
+}
+
+void analyseCrestFactor (CrestFactorDetector& d, const float* samples, int numSamples)
+{
+    if (numSamples <= 0)
+        return;
+
+    const double a = d.detectorCoefficient;
+    const double b = d.detectorCoefficientComplement;
+
+    const double first = samples[0];
+
+    if (std::isfinite (first))
+    {
+        if (d.peakSquaredState == 0.0)
+            d.peakSquaredState = first;
+
+        if (d.meanSquareState == 0.0)
+            d.meanSquareState = first;
+    }
+
+    d.meanAttackSeconds = 0.0;
+    d.meanReleaseSeconds = 0.0;
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const double sample = samples[i];
+        const double squared = sample * sample;
+
+        if (! std::isfinite (squared))
+            continue;
+
+        d.peakSquaredState = std::max (a * d.peakSquaredState + b * squared, squared);
+        d.meanSquareState = a * d.meanSquareState + b * squared;
+
+        double c2 = d.peakSquaredState / d.meanSquareState;
+
+        if (! (c2 > 0.0))
+            c2 = 0.0;
+
+        d.crestFactorSquared = c2;
+
+        if (c2 > 0.0)
+        {
+            d.autoAttackSeconds = 2.0 * (d.maxAttackSeconds / c2);
+            d.autoReleaseSeconds = 2.0 * (d.maxReleaseSeconds / c2) - d.autoAttackSeconds;
+            d.meanAttackSeconds += d.autoAttackSeconds;
+            d.meanReleaseSeconds += d.autoReleaseSeconds;
+        }
+    }
+
+    const auto blockLength = static_cast<double> (static_cast<float> (numSamples) * d.oversamplingFactor);
+    d.meanAttackSeconds /= blockLength;
+    d.meanReleaseSeconds /= blockLength;
+
+    d.smoothedReleaseSeconds = (1.0 - d.blockSmoothing) * d.meanReleaseSeconds + d.blockSmoothing * d.smoothedReleaseSeconds;
+    d.smoothedAttackSeconds = (1.0 - d.blockSmoothing) * d.meanAttackSeconds + d.blockSmoothing * d.smoothedAttackSeconds;
+}
+
+void process (SimpleCompressor& c, const juce::dsp::ProcessContextReplacing<float>& context, bool sidechainEnabledForBlock)
+{
+    const auto& input = context.getInputBlock();
+    auto& output = context.getOutputBlock();
+    const auto numSamples = (int) output.getNumSamples();
+    const auto numChannels = output.getNumChannels();
+
+    const bool inputIsFinite = ! hasNonFiniteSample (input);
+
+    const float factor = c.oversamplingOn ? (float) c.getOversamplerFactor() : 1.0f;
+    c.crestFactorDetector.oversamplingFactor = factor;
+    c.reductionStage.oversamplingFactor = factor;
+
+    c.useSidechain = ! c.simpleInterfaceParam->get() && sidechainEnabledForBlock;
+    const bool oversampledPath = c.oversamplingOn && ! c.useSidechain;
+
+    c.dryWetMixer->setWetLatency (oversampledPath ? c.oversampler->getLatencyInSamples() : 0.0f);
+    c.dryWetMixer->pushDrySamples (input);
+
+    analyseCrestFactor (c.crestFactorDetector, c.detectorBuffer.getReadPointer (0), c.detectorBuffer.getNumSamples());
+
+    auto* detector = c.detectorBuffer.getWritePointer (0);
+    auto* scratch = c.detectorBuffer.getWritePointer (1);
+    juce::FloatVectorOperations::abs (detector, input.getChannelPointer (0), numSamples);
+
+    for (size_t channel = 1; channel < numChannels; ++channel)
+    {
+        juce::FloatVectorOperations::abs (scratch, input.getChannelPointer (channel), numSamples);
+        juce::FloatVectorOperations::max (detector, detector, scratch, numSamples);
+    }
+
+    if (oversampledPath)
+    {
+        auto upsampled = c.oversampler->processSamplesUp (input);
+        const auto numUpsampled = (int) upsampled.getNumSamples();
+        auto* gains = c.oversampledGainBuffer.getWritePointer (1);
+
+        renderGains (c.reductionStage, upsampled.getChannelPointer (0), gains, numUpsampled);
+        multiplyChannels (upsampled, gains);
+        c.oversampler->processSamplesDown (output);
+    }
+    else
+    {
+        if (c.oversamplingOn)
+        {
+            c.crestFactorDetector.oversamplingFactor = 1.0f;
+            c.reductionStage.oversamplingFactor = 1.0f;
+        }
+
+        const float* key = c.useSidechain ? c.sidechainBuffer.getReadPointer (0) : detector;
+        auto* gains = c.detectorBuffer.getWritePointer (1);
+
+        renderGains (c.reductionStage, key, gains, numSamples);
+        multiplyChannels (output, gains);
+    }
+
+    c.dryWetMixer->mixWetSamples (output);
+
+    if (! inputIsFinite)
+    {
+        if (c.oversampler != nullptr)
+            c.oversampler->reset();
+
+        c.dryWetMixer->reset();
+    }
+}
+
+void processBlock (OrvCompressorAudioProcessor& p, juce::AudioBuffer<float>& buffer, int preparedBlockSize, double preparedSampleRate)
+{
+    juce::ScopedNoDenormals noDenormals;
+
+    if (preparedBlockSize == 0)
+        return;
+
+    const bool sidechainEnabled = p.compressor.sidechainEnabledParam->get();
+
+    const auto numSamples = buffer.getNumSamples();
+
+    if (numSamples <= preparedBlockSize)
+    {
+        processChunk (p, buffer, sidechainEnabled, p.getPlayHead());
+        return;
+    }
+
+    for (int start = 0; start < numSamples; start += preparedBlockSize)
+    {
+        juce::AudioBuffer<float> chunk (buffer.getArrayOfWritePointers(),
+                                        buffer.getNumChannels(),
+                                        start,
+                                        juce::jmin (preparedBlockSize, numSamples - start));
+
+        if (auto* hostPlayHead = p.getPlayHead(); hostPlayHead != nullptr && start > 0)
+        {
+            OffsetPlayHead chunkPlayHead (*hostPlayHead, preparedSampleRate, start);
+            processChunk (p, chunk, sidechainEnabled, &chunkPlayHead);
+        }
+        else
+        {
+            processChunk (p, chunk, sidechainEnabled, hostPlayHead);
+        }
+    }
+}
+} // namespace ReferenceSignalPath
