@@ -3,7 +3,9 @@
 // denormals-are-zero / flush-to-zero mode that processBlock runs in. Not part of the tests
 // (it takes minutes): run it by hand after changing a kernel.
 //
-//   QuellmarkKernelCheck [--threads N] [--only levels|gains|curve|targets] [--write-cases FILE]
+//   QuellmarkKernelCheck [--threads N] [--only KERNEL[,KERNEL...]] [--write-cases FILE]
+//
+// The kernels are levels, gains, curve and targets; all by default.
 //
 // --write-cases writes, for the two transcendental kernels, the inputs whose library result
 // lies closest to the midpoint between two floats, as a table for the unit tests.
@@ -105,7 +107,7 @@ struct Close
 {
     std::uint64_t distance;
     std::uint32_t input;
-    bool operator< (const Close& other) const { return distance < other.distance; }
+    bool operator< (const Close& other) const { return distance != other.distance ? distance < other.distance : input < other.input; }
 };
 
 struct Result
@@ -272,7 +274,7 @@ int main (int argc, char** argv)
             casesPath = argv[++i];
         else
         {
-            std::fprintf (stderr, "usage: %s [--threads N] [--only levels|gains|curve|targets] [--write-cases FILE]\n", argv[0]);
+            std::fprintf (stderr, "usage: %s [--threads N] [--only levels,gains,curve,targets] [--write-cases FILE]\n", argv[0]);
             return 2;
         }
     }
@@ -296,7 +298,7 @@ int main (int argc, char** argv)
 
     for (const auto& kernel : allKernels())
     {
-        if (! only.empty() && only != kernel.name)
+        if (! only.empty() && ("," + only + ",").find (std::string (",") + kernel.name + ",") == std::string::npos)
             continue;
 
         for (const bool daz : { false, true })

@@ -12,8 +12,8 @@ function(quellmark_kernel_options)
         return()
     endif()
 
-    # The kernels equal the scalar expressions bit for bit only if every product and sum is
-    # rounded on its own: no fused multiply-add.
+    # No fused multiply-add where the source does not ask for one: the scalar expressions and
+    # the float arithmetic of the curve round every product and sum on its own.
     set_property(SOURCE ${QUELLMARK_KERNEL_SOURCES} APPEND PROPERTY COMPILE_OPTIONS -ffp-contract=off)
 
     if(CMAKE_SIZEOF_VOID_P EQUAL 4)
@@ -24,8 +24,8 @@ function(quellmark_kernel_options)
 
     set(avx2 ${QUELLMARK_ROOT}/source/engine/dsp/DecibelKernelsAvx2.cpp)
     set(avx512 ${QUELLMARK_ROOT}/source/engine/dsp/DecibelKernelsAvx512.cpp)
-    set_property(SOURCE ${avx2} APPEND PROPERTY COMPILE_OPTIONS -mavx2)
-    set_property(SOURCE ${avx512} APPEND PROPERTY COMPILE_OPTIONS -mavx512f -mavx2)
+    set_property(SOURCE ${avx2} APPEND PROPERTY COMPILE_OPTIONS -mavx2 -mfma)
+    set_property(SOURCE ${avx512} APPEND PROPERTY COMPILE_OPTIONS -mavx512f -mavx2 -mfma)
 
     # 64-bit Windows keeps the stack 16-byte aligned only, and GCC may spill 32- and 64-byte
     # registers with aligned moves: have the assembler make every vector move unaligned.

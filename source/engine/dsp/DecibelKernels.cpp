@@ -106,8 +106,10 @@ bool cpuSupports (InstructionSet set) noexcept
     switch (set)
     {
         case InstructionSet::sse2: return true;
-        case InstructionSet::avx2: return __builtin_cpu_supports ("avx2") != 0;
-        case InstructionSet::avx512: return __builtin_cpu_supports ("avx512f") != 0 && __builtin_cpu_supports ("avx2") != 0;
+        case InstructionSet::avx2: return __builtin_cpu_supports ("avx2") != 0 && __builtin_cpu_supports ("fma") != 0;
+        case InstructionSet::avx512:
+            return __builtin_cpu_supports ("avx512f") != 0 && __builtin_cpu_supports ("avx2") != 0
+                && __builtin_cpu_supports ("fma") != 0;
         case InstructionSet::scalar: return true;
     }
    #else

@@ -7,13 +7,13 @@
     float. The block versions evaluate a double-precision polynomial for several samples at once
     and round that instead. The polynomial is close enough to the library function that both
     round to the same float unless the result lies very close to the midpoint between two
-    floats; a sample whose result comes that close (a few in a million), and every sample whose
+    floats; a sample whose result comes that close (about one in 3000), and every sample whose
     input is NaN, infinite or denormal, is computed by the scalar expression itself. So the
     output equals the scalar expression's in every bit, NaN payloads included, whether or not
     the denormals-are-zero and flush-to-zero modes are on.
 
     The instruction set is chosen once, from what the CPU and the operating system offer:
-    AVX-512, AVX2 or SSE2 (the x86-64 baseline; the only choice of 32-bit builds). Each has its
+    AVX-512, AVX2 with FMA, or SSE2 (the x86-64 baseline; the only choice of 32-bit builds). Each has its
     own translation unit compiled for it, so the plug-in loads on any x86 CPU. Other
     architectures use the scalar expressions.
 

@@ -1,5 +1,6 @@
-// The decibel kernels for AVX2: four samples per step in double precision. Compiled with
-// -mavx2 and called only when the CPU and the operating system support AVX2 (64-bit builds).
+// The decibel kernels for AVX2 with FMA: eight samples per step, four by four in double
+// precision. Compiled with -mavx2 -mfma and called only when the CPU and the operating system
+// support both (64-bit builds).
 
 #include "engine/dsp/DecibelKernelsDetail.h"
 
@@ -11,50 +12,59 @@ namespace
 {
 struct Avx2
 {
-    static constexpr int lanes = 4;
+    static constexpr int lanes = 8;
 
-    using H = __m128;
-    using HI = __m128i;
+    using H = __m256;
+    using HI = __m256i;
+    using M = __m256;
     using D = __m256d;
 
-    static H loadH (const float* p) { return _mm_loadu_ps (p); }
-    static void storeH (float* p, H v) { _mm_storeu_ps (p, v); }
-    static H setH (float v) { return _mm_set1_ps (v); }
-    static HI setHI (int v) { return _mm_set1_epi32 (v); }
-    static HI bitsOf (H v) { return _mm_castps_si128 (v); }
-    static H floatsOf (HI v) { return _mm_castsi128_ps (v); }
+    static H loadH (const float* p) { return _mm256_loadu_ps (p); }
+    static void storeH (float* p, H v) { _mm256_storeu_ps (p, v); }
+    static H setH (float v) { return _mm256_set1_ps (v); }
+    static HI setHI (int v) { return _mm256_set1_epi32 (v); }
+    static HI bitsOf (H v) { return _mm256_castps_si256 (v); }
+    static H floatsOf (HI v) { return _mm256_castsi256_ps (v); }
 
-    static HI andHI (HI a, HI b) { return _mm_and_si128 (a, b); }
-    static HI orHI (HI a, HI b) { return _mm_or_si128 (a, b); }
-    static HI addHI (HI a, HI b) { return _mm_add_epi32 (a, b); }
-    static HI subHI (HI a, HI b) { return _mm_sub_epi32 (a, b); }
-    static HI shiftRight23HI (HI a) { return _mm_srli_epi32 (a, 23); }
-    static HI eqHI (HI a, HI b) { return _mm_cmpeq_epi32 (a, b); }
+    static HI andHI (HI a, HI b) { return _mm256_and_si256 (a, b); }
+    static HI addHI (HI a, HI b) { return _mm256_add_epi32 (a, b); }
+    static HI subHI (HI a, HI b) { return _mm256_sub_epi32 (a, b); }
+    static HI shiftRight23HI (HI a) { return _mm256_srli_epi32 (a, 23); }
 
-    static H addH (H a, H b) { return _mm_add_ps (a, b); }
-    static H subH (H a, H b) { return _mm_sub_ps (a, b); }
-    static H mulH (H a, H b) { return _mm_mul_ps (a, b); }
-    static H divH (H a, H b) { return _mm_div_ps (a, b); }
-    static H minH (H a, H b) { return _mm_min_ps (a, b); }
-    static H maxH (H a, H b) { return _mm_max_ps (a, b); }
-    static H lessH (H a, H b) { return _mm_cmp_ps (a, b, _CMP_LT_OQ); }
-    static H lessEqualH (H a, H b) { return _mm_cmp_ps (a, b, _CMP_LE_OQ); }
-    static H greaterEqualH (H a, H b) { return _mm_cmp_ps (a, b, _CMP_GE_OQ); }
-    static H notEqualH (H a, H b) { return _mm_cmp_ps (a, b, _CMP_NEQ_UQ); }
-    static H selectH (H mask, H a, H b) { return _mm_blendv_ps (b, a, mask); }
-    static H andH (H a, H b) { return _mm_and_ps (a, b); }
-    static H orH (H a, H b) { return _mm_or_ps (a, b); }
-    static unsigned maskBits (H mask) { return static_cast<unsigned> (_mm_movemask_ps (mask)); }
-    static unsigned maskBitsHI (HI mask) { return maskBits (floatsOf (mask)); }
+    static H addH (H a, H b) { return _mm256_add_ps (a, b); }
+    static H subH (H a, H b) { return _mm256_sub_ps (a, b); }
+    static H mulH (H a, H b) { return _mm256_mul_ps (a, b); }
+    static H divH (H a, H b) { return _mm256_div_ps (a, b); }
+    static H minH (H a, H b) { return _mm256_min_ps (a, b); }
+    static H maxH (H a, H b) { return _mm256_max_ps (a, b); }
 
-    static D toD (H v) { return _mm256_cvtps_pd (v); }
-    static H toH (D v) { return _mm256_cvtpd_ps (v); }
-    static D intToD (HI v) { return _mm256_cvtepi32_pd (v); }
+    static M eqHI (HI a, HI b) { return _mm256_castsi256_ps (_mm256_cmpeq_epi32 (a, b)); }
+    static M lessH (H a, H b) { return _mm256_cmp_ps (a, b, _CMP_LT_OQ); }
+    static M lessEqualH (H a, H b) { return _mm256_cmp_ps (a, b, _CMP_LE_OQ); }
+    static M greaterEqualH (H a, H b) { return _mm256_cmp_ps (a, b, _CMP_GE_OQ); }
+    static M notEqualH (H a, H b) { return _mm256_cmp_ps (a, b, _CMP_NEQ_UQ); }
+    static M andM (M a, M b) { return _mm256_and_ps (a, b); }
+    static M orM (M a, M b) { return _mm256_or_ps (a, b); }
+    static M andNotM (M a, M b) { return _mm256_andnot_ps (b, a); }
+    static H selectH (M mask, H a, H b) { return _mm256_blendv_ps (b, a, mask); }
+    static unsigned maskBits (M mask) { return static_cast<unsigned> (_mm256_movemask_ps (mask)); }
+
+    static D lowD (H v) { return _mm256_cvtps_pd (_mm256_castps256_ps128 (v)); }
+    static D highD (H v) { return _mm256_cvtps_pd (_mm256_extractf128_ps (v, 1)); }
+    static D intLowD (HI v) { return _mm256_cvtepi32_pd (_mm256_castsi256_si128 (v)); }
+    static D intHighD (HI v) { return _mm256_cvtepi32_pd (_mm256_extracti128_si256 (v, 1)); }
+
+    static H joinH (D low, D high)
+    {
+        return _mm256_insertf128_ps (_mm256_castps128_ps256 (_mm256_cvtpd_ps (low)), _mm256_cvtpd_ps (high), 1);
+    }
+
     static D setD (double v) { return _mm256_set1_pd (v); }
     static D addD (D a, D b) { return _mm256_add_pd (a, b); }
     static D subD (D a, D b) { return _mm256_sub_pd (a, b); }
     static D mulD (D a, D b) { return _mm256_mul_pd (a, b); }
     static D divD (D a, D b) { return _mm256_div_pd (a, b); }
+    static D mulAddD (D a, D b, D c) { return _mm256_fmadd_pd (a, b, c); }
 
     /** 2^k for the integer k held in the low bits of k + 1.5 * 2^52. */
     static D powerOfTwoFromMagic (D magic)

@@ -1,12 +1,13 @@
-// The decibel kernels for AVX-512: eight samples per step in double precision. Compiled with
-// -mavx512f -mavx2 and called only when the CPU and the operating system support AVX-512F
-// (64-bit builds).
+// The decibel kernels for AVX-512: sixteen samples per step, eight by eight in double
+// precision. Compiled with -mavx512f -mavx2 -mfma and called only when the CPU and the
+// operating system support AVX-512F (64-bit builds).
 
 #include "engine/dsp/DecibelKernelsDetail.h"
 
 #if defined(__x86_64__) || defined(_M_X64)
 
-// GCC 12 warns that the undefined upper halves these intrinsics start from are uninitialised.
+// GCC 12 warns that the undefined upper halves some of these intrinsics start from are
+// uninitialised.
 #if defined(__GNUC__) && ! defined(__clang__)
  #pragma GCC diagnostic push
  #pragma GCC diagnostic ignored "-Wuninitialized"
@@ -20,50 +21,60 @@ namespace
 {
 struct Avx512
 {
-    static constexpr int lanes = 8;
+    static constexpr int lanes = 16;
 
-    using H = __m256;
-    using HI = __m256i;
+    using H = __m512;
+    using HI = __m512i;
+    using M = __mmask16;
     using D = __m512d;
 
-    static H loadH (const float* p) { return _mm256_loadu_ps (p); }
-    static void storeH (float* p, H v) { _mm256_storeu_ps (p, v); }
-    static H setH (float v) { return _mm256_set1_ps (v); }
-    static HI setHI (int v) { return _mm256_set1_epi32 (v); }
-    static HI bitsOf (H v) { return _mm256_castps_si256 (v); }
-    static H floatsOf (HI v) { return _mm256_castsi256_ps (v); }
+    static H loadH (const float* p) { return _mm512_loadu_ps (p); }
+    static void storeH (float* p, H v) { _mm512_storeu_ps (p, v); }
+    static H setH (float v) { return _mm512_set1_ps (v); }
+    static HI setHI (int v) { return _mm512_set1_epi32 (v); }
+    static HI bitsOf (H v) { return _mm512_castps_si512 (v); }
+    static H floatsOf (HI v) { return _mm512_castsi512_ps (v); }
 
-    static HI andHI (HI a, HI b) { return _mm256_and_si256 (a, b); }
-    static HI orHI (HI a, HI b) { return _mm256_or_si256 (a, b); }
-    static HI addHI (HI a, HI b) { return _mm256_add_epi32 (a, b); }
-    static HI subHI (HI a, HI b) { return _mm256_sub_epi32 (a, b); }
-    static HI shiftRight23HI (HI a) { return _mm256_srli_epi32 (a, 23); }
-    static HI eqHI (HI a, HI b) { return _mm256_cmpeq_epi32 (a, b); }
+    static HI andHI (HI a, HI b) { return _mm512_and_si512 (a, b); }
+    static HI addHI (HI a, HI b) { return _mm512_add_epi32 (a, b); }
+    static HI subHI (HI a, HI b) { return _mm512_sub_epi32 (a, b); }
+    static HI shiftRight23HI (HI a) { return _mm512_srli_epi32 (a, 23); }
 
-    static H addH (H a, H b) { return _mm256_add_ps (a, b); }
-    static H subH (H a, H b) { return _mm256_sub_ps (a, b); }
-    static H mulH (H a, H b) { return _mm256_mul_ps (a, b); }
-    static H divH (H a, H b) { return _mm256_div_ps (a, b); }
-    static H minH (H a, H b) { return _mm256_min_ps (a, b); }
-    static H maxH (H a, H b) { return _mm256_max_ps (a, b); }
-    static H lessH (H a, H b) { return _mm256_cmp_ps (a, b, _CMP_LT_OQ); }
-    static H lessEqualH (H a, H b) { return _mm256_cmp_ps (a, b, _CMP_LE_OQ); }
-    static H greaterEqualH (H a, H b) { return _mm256_cmp_ps (a, b, _CMP_GE_OQ); }
-    static H notEqualH (H a, H b) { return _mm256_cmp_ps (a, b, _CMP_NEQ_UQ); }
-    static H selectH (H mask, H a, H b) { return _mm256_blendv_ps (b, a, mask); }
-    static H andH (H a, H b) { return _mm256_and_ps (a, b); }
-    static H orH (H a, H b) { return _mm256_or_ps (a, b); }
-    static unsigned maskBits (H mask) { return static_cast<unsigned> (_mm256_movemask_ps (mask)); }
-    static unsigned maskBitsHI (HI mask) { return maskBits (floatsOf (mask)); }
+    static H addH (H a, H b) { return _mm512_add_ps (a, b); }
+    static H subH (H a, H b) { return _mm512_sub_ps (a, b); }
+    static H mulH (H a, H b) { return _mm512_mul_ps (a, b); }
+    static H divH (H a, H b) { return _mm512_div_ps (a, b); }
+    static H minH (H a, H b) { return _mm512_min_ps (a, b); }
+    static H maxH (H a, H b) { return _mm512_max_ps (a, b); }
 
-    static D toD (H v) { return _mm512_cvtps_pd (v); }
-    static H toH (D v) { return _mm512_cvtpd_ps (v); }
-    static D intToD (HI v) { return _mm512_cvtepi32_pd (v); }
+    static M eqHI (HI a, HI b) { return _mm512_cmpeq_epi32_mask (a, b); }
+    static M lessH (H a, H b) { return _mm512_cmp_ps_mask (a, b, _CMP_LT_OQ); }
+    static M lessEqualH (H a, H b) { return _mm512_cmp_ps_mask (a, b, _CMP_LE_OQ); }
+    static M greaterEqualH (H a, H b) { return _mm512_cmp_ps_mask (a, b, _CMP_GE_OQ); }
+    static M notEqualH (H a, H b) { return _mm512_cmp_ps_mask (a, b, _CMP_NEQ_UQ); }
+    static M andM (M a, M b) { return static_cast<M> (a & b); }
+    static M orM (M a, M b) { return static_cast<M> (a | b); }
+    static M andNotM (M a, M b) { return static_cast<M> (a & ~b); }
+    static H selectH (M mask, H a, H b) { return _mm512_mask_blend_ps (mask, b, a); }
+    static unsigned maskBits (M mask) { return mask; }
+
+    static D lowD (H v) { return _mm512_cvtps_pd (_mm512_castps512_ps256 (v)); }
+    static D highD (H v) { return _mm512_cvtps_pd (_mm256_castpd_ps (_mm512_extractf64x4_pd (_mm512_castps_pd (v), 1))); }
+    static D intLowD (HI v) { return _mm512_cvtepi32_pd (_mm512_castsi512_si256 (v)); }
+    static D intHighD (HI v) { return _mm512_cvtepi32_pd (_mm512_extracti64x4_epi64 (v, 1)); }
+
+    static H joinH (D low, D high)
+    {
+        const auto lowHalf = _mm512_castps_pd (_mm512_castps256_ps512 (_mm512_cvtpd_ps (low)));
+        return _mm512_castpd_ps (_mm512_insertf64x4 (lowHalf, _mm256_castps_pd (_mm512_cvtpd_ps (high)), 1));
+    }
+
     static D setD (double v) { return _mm512_set1_pd (v); }
     static D addD (D a, D b) { return _mm512_add_pd (a, b); }
     static D subD (D a, D b) { return _mm512_sub_pd (a, b); }
     static D mulD (D a, D b) { return _mm512_mul_pd (a, b); }
     static D divD (D a, D b) { return _mm512_div_pd (a, b); }
+    static D mulAddD (D a, D b, D c) { return _mm512_fmadd_pd (a, b, c); }
 
     /** 2^k for the integer k held in the low bits of k + 1.5 * 2^52. */
     static D powerOfTwoFromMagic (D magic)

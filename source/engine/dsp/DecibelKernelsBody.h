@@ -5,12 +5,15 @@
 // has internal linkage, so each translation unit keeps its own copy compiled for its
 // instruction set. Use no library functions here (see DecibelKernelsDetail.h).
 //
-// V provides, for V::lanes samples at a time:
-//   H  lanes floats, HI the same lanes as 32-bit integers, D lanes doubles;
-//   loadH, storeH, setH, setHI, bitsOf, floatsOf, andHI, addHI, subHI, shiftRight23HI, eqHI,
-//   addH, subH, mulH, divH, minH, maxH, lessH, lessEqualH, greaterEqualH, notEqualH, selectH,
-//   andH, orH, maskBits (the lanes of a comparison as bits), maskBitsHI;
-//   toD, toH (rounding to nearest), intToD, setD, addD, subD, mulD, divD, powerOfTwoFromMagic.
+// V works on V::lanes floats at a time (H; HI the same lanes as 32-bit integers; M a lane
+// mask) and on each half of them in double precision (D):
+//   loadH, storeH, setH, setHI, bitsOf, floatsOf, andHI, addHI, subHI, shiftRight23HI;
+//   addH, subH, mulH, divH, minH, maxH;
+//   eqHI, lessH, lessEqualH, greaterEqualH, notEqualH (giving M), andM, orM, andNotM,
+//   selectH, maskBits (the lanes of M as bits);
+//   lowD, highD (the halves of H), intLowD, intHighD (of HI), joinH (two D back into H,
+//   rounding to nearest); setD, addD, subD, mulD, divD, mulAddD (a * b + c, fused where the
+//   instruction set has it), powerOfTwoFromMagic.
 
 #include "engine/dsp/DecibelKernelsDetail.h"
 
@@ -23,8 +26,9 @@ using DecibelKernels::CurveSettings;
 // float is used only when a * (1 - accepted) and a * (1 + accepted) round to the same float:
 // then so does every value between them, the library's included as long as the library and
 // the approximation are each within half that distance of the true value (the approximations
-// below are within 2^-49 relative, the library within 2^-52). The rest goes to the library.
-constexpr double accepted = 1.0 / 17592186044416.0; // 2^-44
+// below are within 2^-42, a library within a few units of 2^-52). About one result in 3000
+// lies that close to a rounding boundary and goes to the library.
+constexpr double accepted = 1.0 / 137438953472.0; // 2^-37
 constexpr double belowAccepted = 1.0 - accepted;
 constexpr double aboveAccepted = 1.0 + accepted;
 
@@ -54,19 +58,18 @@ constexpr double log2Ten = 0x1.a934f0979a371p+1;
 // bits of the sum.
 constexpr double roundingMagic = 6755399441055744.0;
 
-// Level path: log (1 + f) = 2 atanh (s) = 2 s (1 + z / 3 + z^2 / 5 + ...), s = f / (2 + f),
-// z = s^2. With the mantissa reduced to [sqrt (1/2), sqrt (2)), |s| <= 0.1716 and z <= 0.0295;
-// the terms up to z^9 / 19 leave a relative error below 2^-55.
-constexpr double atanhSeries[] = { 1.0 / 19.0, 1.0 / 17.0, 1.0 / 15.0, 1.0 / 13.0, 1.0 / 11.0,
-                                   1.0 / 9.0,  1.0 / 7.0,  1.0 / 5.0,  1.0 / 3.0 };
+// Level path: log (1 + f) = 2s + 2s z q (z) with s = f / (2 + f), z = s^2. With the mantissa
+// reduced to [sqrt (1/2), sqrt (2)), |s| <= 0.1716 and z <= 0.02944; q (z) = 1/3 + z/5 + ...
+// is fitted there (Chebyshev, by benchmarks/DecibelKernelsFit.py) to 2^-38, which leaves the
+// logarithm within 2^-43. Highest degree first.
+constexpr double logSeries[] = { 0x1.8c8d5c6b0f530p-4, 0x1.c67ac8fe30812p-4, 0x1.2493240725728p-3,
+                                 0x1.999998cad0ef1p-3, 0x1.5555555564ed7p-2 };
 
-// Gain path: exp (r) for |r| <= ln (2) / 2, the Taylor series to r^12 / 12! (relative error
-// below 2^-52), highest term first.
-constexpr double expSeries[] = { 1.0 / 479001600.0, 1.0 / 39916800.0, 1.0 / 3628800.0,
-                                 1.0 / 362880.0,    1.0 / 40320.0,    1.0 / 5040.0,
-                                 1.0 / 720.0,       1.0 / 120.0,      1.0 / 24.0,
-                                 1.0 / 6.0,         1.0 / 2.0,        1.0,
-                                 1.0 };
+// Gain path: exp (r) for |r| <= ln (2) / 2, fitted the same way to 2^-46.
+constexpr double expSeries[] = { 0x1.72e1150d0c9b6p-19, 0x1.a17e031985654p-16, 0x1.a01994bd214e7p-13,
+                                 0x1.6c162ba880942p-10, 0x1.11111123c1f47p-7,  0x1.55555588c026cp-5,
+                                 0x1.5555555550d79p-3,  0x1.ffffffffe74a0p-2,  0x1.0000000000006p+0,
+                                 0x1.000000000003dp+0 };
 
 // Reductions (times 0.05) whose power of ten is a normal float: the polynomial path. Below
 // -46 the float result is 0, above 39 it is infinite; between, and for NaN, the library.
@@ -78,35 +81,43 @@ constexpr float infiniteGainExponent = 39.0f;
 template <typename V>
 constexpr unsigned allLanes = (1u << V::lanes) - 1u;
 
-/** Lanes of a comparison result that are clear. */
-template <typename V>
-typename V::HI notHI (typename V::HI mask)
-{
-    return V::eqHI (mask, V::setHI (0));
-}
-
 template <typename V, decltype (sizeof (0)) n>
 typename V::D polynomial (typename V::D x, const double (&coefficients)[n])
 {
     auto sum = V::setD (coefficients[0]);
 
     for (decltype (sizeof (0)) i = 1; i < n; ++i)
-        sum = V::addD (V::mulD (sum, x), V::setD (coefficients[i]));
+        sum = V::mulAddD (sum, x, V::setD (coefficients[i]));
 
     return sum;
 }
 
-/** Rounds an approximation to float; sets in 'unsure' the lanes the library must decide. */
+/** Rounds two halves of approximations to float; sets in 'unsure' the lanes whose rounding
+    the library must decide. */
 template <typename V>
-typename V::H roundOrDefer (typename V::D approximation, typename V::H& unsure)
+typename V::H roundOrDefer (typename V::D low, typename V::D high, typename V::M& unsure)
 {
-    const auto below = V::toH (V::mulD (approximation, V::setD (belowAccepted)));
-    const auto above = V::toH (V::mulD (approximation, V::setD (aboveAccepted)));
+    const auto below = V::joinH (V::mulD (low, V::setD (belowAccepted)), V::mulD (high, V::setD (belowAccepted)));
+    const auto above = V::joinH (V::mulD (low, V::setD (aboveAccepted)), V::mulD (high, V::setD (aboveAccepted)));
     unsure = V::notEqualH (below, above);
     return below;
 }
 
 //==============================================================================
+/** log10 of a mantissa in [sqrt (1/2), sqrt (2)) with its exponent, in double precision. */
+template <typename V>
+typename V::D log10Of (typename V::D mantissa, typename V::D exponent)
+{
+    const auto f = V::subD (mantissa, V::setD (1.0)); // exact
+    const auto s = V::divD (f, V::addD (V::setD (2.0), f));
+    const auto z = V::mulD (s, s);
+    const auto twoS = V::addD (s, s);
+    const auto lnMantissa = V::mulAddD (twoS, V::mulD (z, polynomial<V> (z, logSeries)), twoS);
+
+    return V::mulAddD (exponent, V::setD (log10TwoHigh),
+                       V::mulAddD (exponent, V::setD (log10TwoLow), V::mulD (lnMantissa, V::setD (log10E))));
+}
+
 /** 20 * log10 |x| for the lanes of x; returns the lanes left to the scalar expression. */
 template <typename V>
 unsigned levelsOf (typename V::H x, typename V::H& levels)
@@ -114,8 +125,8 @@ unsigned levelsOf (typename V::H x, typename V::H& levels)
     const auto magnitudeBits = V::andHI (V::bitsOf (x), V::setHI (floatAbsMask));
     const auto exponentField = V::andHI (magnitudeBits, V::setHI (floatExponentMask));
     const auto isZero = V::eqHI (magnitudeBits, V::setHI (0));
-    const auto isSpecial = V::orHI (V::eqHI (exponentField, V::setHI (0)),
-                                    V::eqHI (exponentField, V::setHI (floatExponentMask)));
+    const auto isSpecial = V::orM (V::eqHI (exponentField, V::setHI (0)),
+                                   V::eqHI (exponentField, V::setHI (floatExponentMask)));
 
     // |x| = 2^e * m with m in [sqrt (1/2), sqrt (2)), taken apart on the float's bits.
     const auto shifted = V::addHI (magnitudeBits, V::setHI (floatOneBits - floatSqrtHalfBits));
@@ -123,28 +134,29 @@ unsigned levelsOf (typename V::H x, typename V::H& levels)
     const auto mantissa = V::floatsOf (V::addHI (V::andHI (shifted, V::setHI (floatMantissaMask)),
                                                  V::setHI (floatSqrtHalfBits)));
 
-    const auto f = V::subD (V::toD (mantissa), V::setD (1.0)); // exact
-    const auto s = V::divD (f, V::addD (V::setD (2.0), f));
-    const auto z = V::mulD (s, s);
-    const auto twoS = V::addD (s, s);
-    const auto lnMantissa = V::addD (twoS, V::mulD (twoS, V::mulD (z, polynomial<V> (z, atanhSeries))));
+    typename V::M unsure;
+    const auto rounded = roundOrDefer<V> (log10Of<V> (V::lowD (mantissa), V::intLowD (exponent)),
+                                          log10Of<V> (V::highD (mantissa), V::intHighD (exponent)),
+                                          unsure);
 
-    const auto e = V::intToD (exponent);
-    const auto log10Value = V::addD (V::mulD (e, V::setD (log10TwoHigh)),
-                                     V::addD (V::mulD (e, V::setD (log10TwoLow)),
-                                              V::mulD (lnMantissa, V::setD (log10E))));
-
-    typename V::H unsure;
-    const auto rounded = roundOrDefer<V> (log10Value, unsure);
-
-    levels = V::selectH (V::floatsOf (isZero), V::floatsOf (V::setHI (floatMinusInfinityBits)),
-                         V::mulH (V::setH (20.0f), rounded));
+    levels = V::selectH (isZero, V::floatsOf (V::setHI (floatMinusInfinityBits)), V::mulH (V::setH (20.0f), rounded));
 
     // Zeros are exact (-infinity); denormals depend on the denormals-are-zero mode, infinities
     // and NaN pass their bits on: those go to the scalar expression.
-    const auto deferred = V::orH (V::floatsOf (V::andHI (isSpecial, notHI<V> (isZero))),
-                                  V::andH (unsure, V::floatsOf (notHI<V> (isSpecial))));
-    return V::maskBits (deferred);
+    return V::maskBits (V::orM (V::andNotM (isSpecial, isZero), V::andNotM (unsure, isSpecial)));
+}
+
+/** 10^y in double precision for y within +-40. */
+template <typename V>
+typename V::D powerOfTenOf (typename V::D y)
+{
+    // 10^y = 2^k * exp (r), r = y ln (10) - k ln (2), |r| <= ln (2) / 2.
+    const auto kMagic = V::mulAddD (y, V::setD (log2Ten), V::setD (roundingMagic));
+    const auto k = V::subD (kMagic, V::setD (roundingMagic));
+    const auto r = V::addD (V::subD (V::mulD (y, V::setD (lnTenHigh)), V::mulD (k, V::setD (lnTwoHigh))),
+                            V::subD (V::mulD (y, V::setD (lnTenLow)), V::mulD (k, V::setD (lnTwoLow))));
+
+    return V::mulD (polynomial<V> (r, expSeries), V::powerOfTwoFromMagic (kMagic));
 }
 
 /** 10 ^ (r * 0.05) for the lanes of r; returns the lanes left to the scalar expression. */
@@ -153,29 +165,23 @@ unsigned gainsOf (typename V::H reduction, typename V::H& gains)
 {
     const auto y = V::mulH (reduction, V::setH (0.05f));
 
-    const auto isNormal = V::andH (V::greaterEqualH (y, V::setH (lowestNormalExponent)),
+    const auto isNormal = V::andM (V::greaterEqualH (y, V::setH (lowestNormalExponent)),
                                    V::lessEqualH (y, V::setH (highestNormalExponent)));
     const auto isZero = V::lessH (y, V::setH (zeroGainExponent));
     const auto isInfinite = V::lessH (V::setH (infiniteGainExponent), y);
 
-    // 10^y = 2^k * exp (r), r = y ln (10) - k ln (2), |r| <= ln (2) / 2. The clamp keeps the
-    // lanes that do not use this path (NaN included) harmless.
-    const auto yd = V::toD (V::minH (V::maxH (y, V::setH (-40.0f)), V::setH (40.0f)));
-    const auto kMagic = V::addD (V::mulD (yd, V::setD (log2Ten)), V::setD (roundingMagic));
-    const auto k = V::subD (kMagic, V::setD (roundingMagic));
-    const auto r = V::addD (V::subD (V::mulD (yd, V::setD (lnTenHigh)), V::mulD (k, V::setD (lnTwoHigh))),
-                            V::subD (V::mulD (yd, V::setD (lnTenLow)), V::mulD (k, V::setD (lnTwoLow))));
-    const auto power = V::mulD (polynomial<V> (r, expSeries), V::powerOfTwoFromMagic (kMagic));
+    // The clamp keeps the lanes that do not use this path (NaN included) harmless.
+    const auto clamped = V::minH (V::maxH (y, V::setH (-40.0f)), V::setH (40.0f));
 
-    typename V::H unsure;
-    const auto rounded = roundOrDefer<V> (power, unsure);
+    typename V::M unsure;
+    const auto rounded = roundOrDefer<V> (powerOfTenOf<V> (V::lowD (clamped)), powerOfTenOf<V> (V::highD (clamped)), unsure);
 
     gains = V::selectH (isZero, V::setH (0.0f),
                         V::selectH (isInfinite, V::floatsOf (V::setHI (floatInfinityBits)), rounded));
 
     // Deferred: the polynomial's unsure lanes, and the lanes of none of the three ranges.
-    const auto decided = V::orH (isNormal, V::orH (isZero, isInfinite));
-    return V::maskBits (V::andH (isNormal, unsure)) | (~V::maskBits (decided) & allLanes<V>);
+    const auto decided = V::orM (isNormal, V::orM (isZero, isInfinite));
+    return V::maskBits (V::andM (isNormal, unsure)) | (~V::maskBits (decided) & allLanes<V>);
 }
 
 /** The static curve with its floor, lane by lane in the scalar expression's order. */
@@ -283,7 +289,7 @@ int gainsFromDb (const float* reductions, float* gains, int numSamples) noexcept
         const auto r = V::loadH (in);
 
         // A reduction of exactly 0 dB, the resting state, gives exactly 1.
-        if (V::maskBitsHI (V::eqHI (V::andHI (V::bitsOf (r), V::setHI (floatAbsMask)), V::setHI (0))) == allLanes<V>)
+        if (V::maskBits (V::eqHI (V::andHI (V::bitsOf (r), V::setHI (floatAbsMask)), V::setHI (0))) == allLanes<V>)
         {
             V::storeH (out, V::setH (1.0f));
             return 0;
