@@ -114,6 +114,25 @@ def slant(bottom, top, weight):
                     (top[0] + half, top[1]), (top[0] - half, top[1])])
 
 
+def stroke(start, end, weight):
+    """A straight stroke of the given weight between two centres, cut square to its length."""
+    dx, dy = end[0] - start[0], end[1] - start[1]
+    length = math.hypot(dx, dy)
+    nx, ny = -dy / length * weight / 2, dx / length * weight / 2
+    return polygon([(start[0] + nx, start[1] + ny), (start[0] - nx, start[1] - ny),
+                    (end[0] - nx, end[1] - ny), (end[0] + nx, end[1] + ny)])
+
+
+def arm(foot, top, weight, stem_x):
+    """A slanted stroke rising from a stem: cut horizontally at its top and vertically at
+    stem_x, inside the stem, so that it leaves the stem without a step."""
+    slope = (top[1] - foot[1]) / (top[0] - foot[0])
+    half = weight / 2 * math.hypot(top[0] - foot[0], top[1] - foot[1]) / abs(top[1] - foot[1])
+    left, right = top[0] - half, top[0] + half
+    return polygon([(stem_x, top[1] - slope * (right - stem_x)), (right, top[1]),
+                    (left, top[1]), (stem_x, top[1] - slope * (left - stem_x))])
+
+
 def circle(centre, radius):
     c = Contour((centre[0] + radius, centre[1]))
     c.arc_to(centre, radius, 0.0, 2 * math.pi)
@@ -217,9 +236,11 @@ def name_letters():
     def add(parts, advance):
         glyphs.append((parts, advance))
 
-    # Q: a cap-height ring with a tail through its lower right.
+    # Q: a cap-height ring with a tail across its lower right, along the radius.
     q = ring((3.5, 3.5), 3.5, 3.5 - w)
-    q += slant((6.9, -0.6), (4.7, 1.9), w)
+    tail = math.radians(-45)
+    q += stroke((3.5 + 2.6 * math.cos(tail), 3.5 + 2.6 * math.sin(tail)),
+                (3.5 + 4.9 * math.cos(tail), 3.5 + 4.9 * math.sin(tail)), w)
     add(q, 7.0)
 
     # u: a bowl with a stem on its right.
@@ -229,8 +250,9 @@ def name_letters():
     add(u, 4.4)
 
     # e: a ring open at its lower right, with a bar across the middle.
-    e = sector((2.5, 2.5), 2.5, 2.5 - w, 0, 325)
-    e += rect(0.5, 2.5 - w / 2, 5.0, 2.5 + w / 2)
+    bar_end = math.degrees(math.asin(-(w / 2) / 2.5))   # where the ring's outside meets the bar's foot
+    e = sector((2.5, 2.5), 2.5, 2.5 - w, bar_end, 315)
+    e += rect(0.5, 2.5 - w / 2, 2.5 + math.sqrt(2.5 ** 2 - (w / 2) ** 2), 2.5 + w / 2)
     add(e, 5.0)
 
     # l, l: plain stems to the ascender.
@@ -258,8 +280,8 @@ def name_letters():
 
     # k: a stem to the ascender, an arm up to the x-height and a leg down to the baseline.
     k = rect(0, 0, w, cap)
-    k += slant((1.0, 1.4), (4.0, x_height), w)
-    k += slant((4.4, 0), (2.1, 2.9), w)
+    k += arm((1.0, 2.2), (4.0, x_height), w, 0.5)
+    k += slant((4.4, 0), (2.2, 2.2 + (2.2 - 1.0) * (x_height - 2.2) / 3.0), w)
     add(k, 4.4 + 0.7)
 
     gap = 1.05

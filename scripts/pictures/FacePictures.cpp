@@ -73,7 +73,7 @@ juce::Image renderFace (bool simple, float scale)
 
 juce::Image renderArtwork (float scale)
 {
-    const int width = 520, height = 260;
+    const int width = 520, height = 360;
     juce::Image image (juce::Image::ARGB, juce::roundToInt ((float) width * scale), juce::roundToInt ((float) height * scale), true);
     juce::Graphics g (image);
     g.addTransform (juce::AffineTransform::scale (scale));
@@ -94,6 +94,7 @@ juce::Image renderArtwork (float scale)
     logo->drawWithin (g, { 8.0f, 130.0f, 84.0f, 21.0f }, juce::RectanglePlacement::xLeft, 1.0f);
     logo->drawWithin (g, { 12.0f, 170.0f, 193.0f, 21.0f }, juce::RectanglePlacement::xLeft, 1.0f);
     name->drawWithin (g, { 230.0f, 170.0f, 190.0f, 17.0f }, juce::RectanglePlacement::centred, 1.0f);
+    name->drawWithin (g, { 10.0f, 220.0f, 500.0f, 130.0f }, juce::RectanglePlacement::centred, 1.0f);
     return image;
 }
 } // namespace
