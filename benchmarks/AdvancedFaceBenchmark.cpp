@@ -4,12 +4,15 @@
 // segment meters' own 33 ms timers, 30 times each. The face is fed by the processor with audio
 // of a changing level at 48 kHz in 512-sample blocks, processed in step with the ticks (not
 // timed). Reports "s/display-s", the message thread's time per second of display: 0.01 is 1 %
-// of one core.
+// of one core. As a reference measured in the same run, on the same core and interleaved with
+// it, "x audio" gives that time as a multiple of the processor's time for the same second of
+// audio (processBlock at the base rate), which moves less with the machine's load.
 
 #include "AdvancedFace.h"
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cmath>
 
 namespace
@@ -28,25 +31,39 @@ enum class Work
 };
 
 /** Noise whose level swells and fades twice a second, between about -40 and -3 dB, so that the
-    histories and meters keep moving and the compressor keeps working. */
+    histories and meters keep moving and the compressor keeps working. One second of it is made
+    in advance and played in a loop. */
 class Programme
 {
 public:
+    Programme() : recording (2, (int) sampleRate)
+    {
+        juce::Random random (1);
+
+        for (int i = 0; i < recording.getNumSamples(); ++i)
+        {
+            const auto phase = (double) i / sampleRate * 2.0 * juce::MathConstants<double>::pi * 2.0;
+            const auto gain = (float) std::pow (10.0, (-21.5 + 18.5 * std::sin (phase)) / 20.0);
+
+            for (int channel = 0; channel < 2; ++channel)
+                recording.setSample (channel, i, gain * (random.nextFloat() * 2.0f - 1.0f));
+        }
+    }
+
     void fill (juce::AudioBuffer<float>& block)
     {
         for (int i = 0; i < block.getNumSamples(); ++i)
         {
-            const auto phase = (double) sample++ / sampleRate * 2.0 * juce::MathConstants<double>::pi * 2.0;
-            const auto gain = (float) std::pow (10.0, (-21.5 + 18.5 * std::sin (phase)) / 20.0);
-
             for (int channel = 0; channel < 2; ++channel)
-                block.setSample (channel, i, gain * (random.nextFloat() * 2.0f - 1.0f));
+                block.setSample (channel, i, recording.getSample (channel, position));
+
+            position = (position + 1) % recording.getNumSamples();
         }
     }
 
 private:
-    juce::Random random { 1 };
-    juce::int64 sample = 0;
+    juce::AudioBuffer<float> recording;
+    int position = 0;
 };
 
 /** Whether step i of n steps per second is one of the k evenly spread events of that second. */
@@ -75,6 +92,9 @@ void advancedFaceSecondOfDisplay (benchmark::State& state)
     Programme programme;
     int samplesOwed = 0;
 
+    using Clock = std::chrono::steady_clock;
+    Clock::duration faceTime {}, audioTime {};
+
     // Audio of the 5 ms before a tick, a block whenever a whole one has come in.
     auto processAudioForOneTick = [&]
     {
@@ -83,7 +103,11 @@ void advancedFaceSecondOfDisplay (benchmark::State& state)
         while (samplesOwed >= blockSize)
         {
             programme.fill (block);
+
+            const auto start = Clock::now();
             processor.processBlock (block, midi);
+            audioTime += Clock::now() - start;
+
             samplesOwed -= blockSize;
         }
     };
@@ -96,6 +120,7 @@ void advancedFaceSecondOfDisplay (benchmark::State& state)
     }
 
     face.paint (image);
+    faceTime = audioTime = {};
 
     for (auto _ : state)
     {
@@ -104,6 +129,8 @@ void advancedFaceSecondOfDisplay (benchmark::State& state)
             state.PauseTiming();
             processAudioForOneTick();
             state.ResumeTiming();
+
+            const auto faceStart = Clock::now();
 
             if (work != Work::paintsOnly)
             {
@@ -115,6 +142,8 @@ void advancedFaceSecondOfDisplay (benchmark::State& state)
 
             if (work != Work::ticksOnly && isEvent (tick, ticksPerSecond, paintsPerSecond))
                 face.paint (image);
+
+            faceTime += Clock::now() - faceStart;
         }
 
         benchmark::DoNotOptimize (image.getPixelAt (300, 200));
@@ -122,6 +151,7 @@ void advancedFaceSecondOfDisplay (benchmark::State& state)
 
     // One iteration is one second of display: its time in seconds is the share of one core.
     state.counters["s/display-s"] = benchmark::Counter ((double) state.iterations(), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["x audio"] = std::chrono::duration<double> (faceTime).count() / std::chrono::duration<double> (audioTime).count();
 
     const char* labels[] = { "200 ticks + 60 paints", "200 ticks", "60 paints" };
     state.SetLabel (std::string (labels[state.range (0)]) + (face.drivesEditor() ? ", editor" : ", panel"));

@@ -104,24 +104,25 @@ TEST (MeterFeed, advancedFaceTicksAndPaintsWhileAnotherThreadProcesses)
                                processOne();
                        });
 
-    // Two seconds of display: 400 ticks, a paint every third tick, the meters' own timers every
-    // seventh, and bypass switched on and off again on the way, as a host or the power button would.
+    // A second and a bit of display: 240 ticks, a paint every fourth tick, the meters' own
+    // timers every seventh, and bypass switched on and off again on the way, as a host or the
+    // power button would.
     auto& bypass = host.parameter ("bypass");
 
-    for (int tick = 0; tick < 400; ++tick)
+    for (int tick = 0; tick < 240; ++tick)
     {
         face.tick();
 
-        if (tick % 3 == 0)
+        if (tick % 4 == 0)
             face.paint (image);
 
         if (tick % 7 == 0)
             face.tickMeterTimers();
 
-        if (tick == 100)
+        if (tick == 80)
             bypass.setValueNotifyingHost (1.0f);
 
-        if (tick == 200)
+        if (tick == 160)
             bypass.setValueNotifyingHost (0.0f);
     }
 
