@@ -363,6 +363,7 @@ TEST (SliderLooks, DegenerateAreasAndPositionsStayInsideTheSliderWithFiniteCoord
         { 0, 0, 10, 40, -100.0f, juce::Slider::LinearVertical },
         { 0, 0, 10, 40, 1.0e6f, juce::Slider::LinearVertical },
         { 0, 0, 10, 40, -inf, juce::Slider::LinearVertical },
+        { 0, 0, 10, 40, nan, juce::Slider::LinearVertical },
         { 0, 0, 10, 40, 20.0f, juce::Slider::LinearBarVertical },
         { 0, 30, 40, 40, 20.0f, juce::Slider::TwoValueHorizontal },
         { 0, 0, 1, 1, 0.5f, juce::Slider::LinearVertical },
