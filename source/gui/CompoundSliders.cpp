@@ -31,8 +31,8 @@ void ThresholdSlider::setName (const juce::String& newName)
 
 void ThresholdSlider::setFont (juce::Font newFont)
 {
-    // The knob text is "Tahoma" "Bold" at the height given.
-    lookAndFeel.font = withLookTypeface (newFont, "Bold");
+    // The look gives it its bold typeface.
+    lookAndFeel.setFont (newFont);
 }
 
 void ThresholdSlider::paint (juce::Graphics&) {}
