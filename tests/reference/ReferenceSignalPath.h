@@ -11,7 +11,11 @@
     both the same audio and parameter changes and compares every output sample.
 
     When the behaviour of the real signal path changes on purpose (a mended fault), the same
-    change goes into these copies; when only its speed changes, they stay as they are.
+    change goes into these copies; when only its speed changes, they stay as they are. Mends
+    that change samples and must be taken over here: keying the oversampled path on the
+    magnitude linked across all channels of the upsampled block (process), and any change to
+    what the per-block update or the output stage computes (processBlock); reporting the
+    latency or a changed choice of oversampling factor changes no sample of this code.
 */
 namespace ReferenceSignalPath
 {
