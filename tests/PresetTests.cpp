@@ -264,8 +264,7 @@ TEST (Presets, EachInterfaceTakesItsOwnOversamplingChoices)
             simpleBlock (h);
 
             EXPECT_EQ (h.processor.compressor.oversamplingOn, on);
-            EXPECT_EQ (h.processor.compressor.use4xOversampling, fourTimes);
-            EXPECT_EQ (h.processor.compressor.use8xOversampling, eightTimes);
+            EXPECT_EQ (h.processor.compressor.chosenOversamplerFactor(), fourTimes ? 4 : (eightTimes ? 8 : 0));
         }
     }
 }

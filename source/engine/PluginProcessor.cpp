@@ -147,6 +147,16 @@ void OrvCompressorAudioProcessor::prepareToPlay (double sampleRate, int maximumE
 
     preparedBlockSize = juce::jmax (0, maximumExpectedSamplesPerBlock);
     preparedSampleRate = sampleRate;
+
+    bypassDelay.reset();
+    updateReportedLatency();
+}
+
+void OrvCompressorAudioProcessor::updateReportedLatency()
+{
+    const auto latency = compressor.chosenPathLatencySamples();
+    reportedLatencySamples.store (latency);
+    setLatencySamples (latency);
 }
 
 void OrvCompressorAudioProcessor::releaseResources()
@@ -227,8 +237,14 @@ void OrvCompressorAudioProcessor::processChunk (juce::AudioBuffer<float>& buffer
 
     compressor.applyParameters (inputPeak, chunkPlayHead, numSamples);
 
+    // Bypassed, the main channels pass as they came, late by the latency the host compensates.
     if (compressor.bypassParam->get())
+    {
+        bypassDelay.delay (mainBus, reportedLatencySamples.load());
         return;
+    }
+
+    bypassDelay.remember (mainBus);
 
     inputFifo.push (mainBus);
     compressor.process (context);
@@ -248,6 +264,15 @@ void OrvCompressorAudioProcessor::processChunk (juce::AudioBuffer<float>& buffer
     }
 
     outputFifo.push (mainBus);
+}
+
+void OrvCompressorAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    for (auto channel = getTotalNumInputChannels(); channel < getTotalNumOutputChannels(); ++channel)
+        buffer.clear (channel, 0, buffer.getNumSamples());
+
+    auto mainBus = getBusBuffer (buffer, true, 0);
+    bypassDelay.delay (mainBus, reportedLatencySamples.load());
 }
 
 //==============================================================================

@@ -4,6 +4,7 @@
 #include <juce_dsp/juce_dsp.h>
 
 #include "engine/AudioBlockFifo.h"
+#include "engine/BypassDelay.h"
 #include "engine/dsp/SimpleCompressor.h"
 
 /** The plug-in's audio processor.
@@ -27,6 +28,10 @@ public:
 
     using juce::AudioProcessor::processBlock;
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+
+    /** The host's own bypass: the main channels pass, delayed by the latency reported to the host. */
+    using juce::AudioProcessor::processBlockBypassed;
+    void processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
 
     double getTailLengthSeconds() const override;
     bool acceptsMidi() const override;
@@ -67,7 +72,9 @@ public:
     AudioBlockFifo compressedFifo;
     AudioBlockFifo outputFifo;
 
-    /** Raised by the editor's oversampling buttons, served by the timer (message thread only). */
+    /** Raised by the editor's oversampling buttons (message thread only). A hint: the timer keeps
+        the oversampler at the factor the switches choose in any case, and lowers it once the
+        factor in force is the chosen one. */
     bool oversamplingChangeRequested = false;
 
     juce::dsp::Gain<float> outputGain;
@@ -84,8 +91,16 @@ private:
 
     void processChunk (juce::AudioBuffer<float>& buffer, bool sidechainEnabled, juce::AudioPlayHead* chunkPlayHead);
 
+    /** Tells the host the latency of the path the switches choose, when it changed. Not for the
+        audio thread: the framework notifies its listeners under a lock. */
+    void updateReportedLatency();
+
     int preparedBlockSize = 0;
     double preparedSampleRate = 0.0;
+
+    /** The latency last reported to the host, for the audio thread's bypass delay. */
+    std::atomic<int> reportedLatencySamples { 0 };
+    BypassDelay bypassDelay;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OrvCompressorAudioProcessor)
 };

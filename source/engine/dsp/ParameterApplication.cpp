@@ -3,7 +3,8 @@
 #include "engine/ParameterWrites.h"
 
 // Once per block, before the bypass test: the parameters of the active interface go into the
-// gain computer, the mixer and the oversampling choices.
+// gain computer, the mixer and the oversampling switch. (The 4x and 8x choices are read from
+// their parameters by the processor's timer, which rebuilds the oversampler.)
 
 namespace
 {
@@ -59,8 +60,6 @@ void SimpleCompressor::applyParameters (float inputPeak, juce::AudioPlayHead* pl
         }
 
         oversamplingOn = oversamplingParam->get();
-        use4xOversampling = os4XParam->get();
-        use8xOversampling = os8XParam->get();
 
         stage.reductionLimitDb = stage.limitGrParam->get();
         setMix (mixParam->get());
@@ -175,6 +174,4 @@ void SimpleCompressor::applyParameters (float inputPeak, juce::AudioPlayHead* pl
     }
 
     oversamplingOn = oversampleSmallUIParam->get();
-    use4xOversampling = os4XSmallUIParam->get();
-    use8xOversampling = os8XSmallUIParam->get();
 }

@@ -65,6 +65,16 @@ public:
     /** Oversampling factor of the current oversampler (2, 4 or 8), safe to read from any thread. */
     int getOversamplerFactor() const noexcept { return oversamplerFactor.load(); }
 
+    /** The factor the oversampling switches of the active interface choose: 4 when its 4x switch
+        is on, else 8 when its 8x switch is on, else 0 (no choice: the factor in force stays).
+        Reads only parameters: any thread. */
+    int chosenOversamplerFactor() const noexcept;
+
+    /** Latency in whole samples of the path the switches of the active interface choose: that of
+        the current oversampler when the oversampled path is chosen, else 0 (the base rate, or the
+        side-chain path, which runs at the base rate). Any thread. */
+    int chosenPathLatencySamples() const noexcept;
+
     /** Replaces the oversampler by one of the given order (2 = 4x, 3 = 8x), sized for the
         prepared block size. Allocates: message thread, with processing suspended. */
     void rebuildOversampler (int order);
@@ -129,9 +139,6 @@ public:
 
     std::unique_ptr<juce::dsp::DryWetMixer<float>> dryWetMixer;
 
-    bool use4xOversampling = false;
-    bool use8xOversampling = false;
-
     ReductionStage reductionStage;
     CrestFactorDetector crestFactorDetector;
     TempoGrid tempoGrid;
@@ -151,9 +158,13 @@ private:
     /** Clears the filter and delay states after a block that carried non-finite samples. */
     void recoverFromNonFiniteInput();
 
+    /** Makes the oversampler of the given order the current one (not yet sized for processing). */
+    void installOversampler (int order);
+
     int maxBlockSize = 0;
     bool sidechainEnabledForBlock = false;
     std::atomic<int> oversamplerFactor { 2 };
+    std::atomic<int> oversamplerLatencySamples { 0 };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SimpleCompressor)
 };
