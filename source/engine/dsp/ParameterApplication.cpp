@@ -94,26 +94,22 @@ void SimpleCompressor::applyParameters (float inputPeak, juce::AudioPlayHead* pl
     stage.reductionLimitDb = stage.limitGrSmallUIParam->get();
 
     // The simple interface always runs fully wet, with the features its panel does not offer
-    // pinned off. What is written here reaches the gain computer from the next block on.
+    // pinned off, and with the values of the chosen preset. What is written here reaches the gain
+    // computer from the next block on. Each parameter is written once, with the value it ends the
+    // block with, and only when that differs from the value it holds: with steady settings the
+    // block writes nothing, so the host hears of no change and no listener runs.
     writePlainValue (*mixSmallUIParam, 1.0f);
     setMix (mixSmallUIParam->get());
 
-    for (auto* pinnedOff : { autoKneeSmallUIParam,
-                             autoReleaseSmallUIParam,
-                             autoAttackSmallUIParam,
-                             syncReleaseToBpmSmallUIParam,
-                             autoThresholdSmallUIParam,
-                             holdReleaseSyncSmallUIParam,
-                             shiftSyncHoldPositionSmallUIParam,
-                             setManualBPMSmallUIParam })
-        writeSwitch (*pinnedOff, false);
-
     writePlainValue (*stage.limitGrSmallUIParam, -60.0f);
+
+    // The pinned switches are off unless the preset switches them on.
+    bool autoKnee = false, autoRelease = false, autoAttack = false, syncRelease = false;
 
     switch (static_cast<Preset> (presetChoicesSmallUIParam->getIndex()))
     {
         case Preset::vocal:
-            writeSwitch (*autoKneeSmallUIParam, true);
+            autoKnee = true;
             writePlainValue (*attackSmallUIParam, 2.0f);
             writePlainValue (*releaseSmallUIParam, 30.0f);
             break;
@@ -138,9 +134,9 @@ void SimpleCompressor::applyParameters (float inputPeak, juce::AudioPlayHead* pl
             break;
 
         case Preset::automatic:
-            writeSwitch (*autoKneeSmallUIParam, true);
-            writeSwitch (*autoReleaseSmallUIParam, true);
-            writeSwitch (*autoAttackSmallUIParam, true);
+            autoKnee = true;
+            autoRelease = true;
+            autoAttack = true;
             break;
 
         case Preset::mastering:
@@ -151,15 +147,15 @@ void SimpleCompressor::applyParameters (float inputPeak, juce::AudioPlayHead* pl
             break;
 
         case Preset::sync:
-            writeSwitch (*autoKneeSmallUIParam, true);
-            writeSwitch (*syncReleaseToBpmSmallUIParam, true);
-            writeSwitch (*autoAttackSmallUIParam, true);
+            autoKnee = true;
+            syncRelease = true;
+            autoAttack = true;
             break;
 
         case Preset::bass:
             writePlainValue (*ratioSmallUIParam, 4.0f);
             writePlainValue (*attackSmallUIParam, 20.0f);
-            writeSwitch (*autoReleaseSmallUIParam, true);
+            autoRelease = true;
             writePlainValue (*kneeSmallUIParam, 1.0f);
             break;
 
@@ -172,6 +168,15 @@ void SimpleCompressor::applyParameters (float inputPeak, juce::AudioPlayHead* pl
         default:
             break;
     }
+
+    writeSwitch (*autoKneeSmallUIParam, autoKnee);
+    writeSwitch (*autoReleaseSmallUIParam, autoRelease);
+    writeSwitch (*autoAttackSmallUIParam, autoAttack);
+    writeSwitch (*syncReleaseToBpmSmallUIParam, syncRelease);
+    writeSwitch (*autoThresholdSmallUIParam, false);
+    writeSwitch (*holdReleaseSyncSmallUIParam, false);
+    writeSwitch (*shiftSyncHoldPositionSmallUIParam, false);
+    writeSwitch (*setManualBPMSmallUIParam, false);
 
     oversamplingOn = oversampleSmallUIParam->get();
 }
