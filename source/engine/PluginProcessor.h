@@ -7,6 +7,8 @@
 #include "engine/BypassDelay.h"
 #include "engine/dsp/SimpleCompressor.h"
 
+#include <atomic>
+
 /** The plug-in's audio processor.
 
     Holds the two parameter trees (the advanced interface's "parameters" and the simple
