@@ -1,6 +1,7 @@
 // The processor under the threads of a real host: automation of every parameter from one thread
 // while another processes blocks (holding the callback lock, as the framework's wrappers do) and
-// the message thread runs the processor's timer, reads what the editor reads and saves the state.
+// now and then prepares again, and the message thread runs the processor's timer, reads what the
+// editor reads and saves the state.
 // Every build of the unit tests runs it; the ThreadSanitizer build proves it free of data races.
 
 #include "MessageLoop.h"
@@ -45,6 +46,11 @@ TEST (Concurrency, EveryParameterAutomatedFromAnotherThreadWhileAThirdProcesses)
 
         for (int n = 0; n < 3000; ++n)
         {
+            // Now and then the host prepares again, from its own thread and without the lock
+            // (as the VST3 wrapper does when it is activated).
+            if (n % 500 == 499)
+                processor.prepareToPlay ((n / 500) % 2 == 0 ? 44100.0 : 48000.0, 256);
+
             const auto length = blockSizes[(size_t) n % std::size (blockSizes)];
             auto block = h.makeSignal (length, sine (48000.0, 0.9f, 440.0, n * 256), sine (48000.0, 0.7f, 70.0, n * 256));
 

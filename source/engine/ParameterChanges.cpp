@@ -20,7 +20,15 @@ void OrvCompressorAudioProcessor::timerCallback()
         if (chosenFactor != compressor.getOversamplerFactor())
         {
             suspendProcessing (true);
-            compressor.rebuildOversampler (chosenFactor == 4 ? 2 : 3);
+
+            {
+                const juce::ScopedLock lock (oversamplerLock);
+
+                // A host thread's prepareToPlay may have built the chosen factor meanwhile.
+                if (chosenFactor != compressor.getOversamplerFactor())
+                    compressor.rebuildOversampler (chosenFactor == 4 ? 2 : 3);
+            }
+
             suspendProcessing (false);
         }
 

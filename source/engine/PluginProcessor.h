@@ -97,8 +97,20 @@ private:
         audio thread: the framework notifies its listeners under a lock. */
     void updateReportedLatency();
 
+    /** Resets the meter smoothers when prepareToPlay has asked for it (see meterResetRate). */
+    void takeMeterReset();
+
+    /** The sample rate of the latest prepareToPlay for the meter smoothers, or negative. The
+        smoothers belong to the editor's tick, which may run while a host thread prepares:
+        prepareToPlay leaves the rate here and the tick's first update resets them. */
+    std::atomic<double> meterResetRate { -1.0 };
+
     int preparedBlockSize = 0;
     double preparedSampleRate = 0.0;
+
+    /** Keeps a host thread's prepareToPlay and the timer's replacement of the oversampler apart
+        (never taken on the audio thread, which the timer keeps out with suspendProcessing). */
+    juce::CriticalSection oversamplerLock;
 
     /** The latency last reported to the host, for the audio thread's bypass delay. */
     std::atomic<int> reportedLatencySamples { 0 };
