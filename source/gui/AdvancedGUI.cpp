@@ -22,15 +22,12 @@ struct Bands
     int header;
 };
 
-/** The oversampling factor the switches of the active interface choose: 4 when the 4x switch
-    is on, else 8 when the 8x switch is on, else 0 (none: nothing to rebuild to). Read from the
-    parameters, which a click has already reached when the panel hears of it. */
+/** The oversampling factor the panel's switches choose: 4 when "os4X" is on, else 8 when "os8X"
+    is on, else 0 (none: nothing to rebuild to). Read from the parameters, which a click has
+    already reached when the panel hears of it. */
 int chosenOversamplingFactor (const SimpleCompressor& compressor)
 {
-    const bool simple = compressor.simpleInterfaceParam->get();
-    const bool fourTimes = simple ? compressor.os4XSmallUIParam->get() : compressor.os4XParam->get();
-    const bool eightTimes = simple ? compressor.os8XSmallUIParam->get() : compressor.os8XParam->get();
-    return fourTimes ? 4 : (eightTimes ? 8 : 0);
+    return compressor.os4XParam->get() ? 4 : (compressor.os8XParam->get() ? 8 : 0);
 }
 
 /** The release modes, in the order in which the engine picks one per block. */
