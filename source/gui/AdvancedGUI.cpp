@@ -30,6 +30,18 @@ int chosenOversamplingFactor (const SimpleCompressor& compressor)
     return compressor.os4XParam->get() ? 4 : (compressor.os8XParam->get() ? 8 : 0);
 }
 
+/** The histogram's copy of the curve in force. The audio thread writes the gain computer's
+    settings once per block; each is read once, without a lock. */
+void copyCurveSettings (const ReductionStage& stage, Histogram& histogram)
+{
+    const float thresholdDb = stage.thresholdDb;
+    const float kneeWidthDb = stage.kneeWidthDb;
+    const float ratio = stage.ratio;
+    histogram.thresholdDb = thresholdDb;
+    histogram.kneeWidthDb = kneeWidthDb;
+    histogram.ratio = ratio;
+}
+
 /** The release modes, in the order in which the engine picks one per block. */
 enum class ReleaseMode
 {
@@ -47,17 +59,20 @@ struct ReleaseControls
     bool release, releaseHold, autoRelease, hold, sync, shift, bpm, noteValue, bpmEditor;
 };
 
-/** Indexed by ReleaseMode. Each mode leaves only its own switch usable (and "Shift" in the
-    beat-grid mode), plus what still acts on the sound: the release time where the mode uses it,
-    the hold-release time wherever it would take over (it outranks the automatic release). */
+/** Indexed by ReleaseMode (E enabled, D disabled). Each mode leaves only its own switch usable
+    (and "Shift" in the beat-grid mode), plus what still acts on the sound there: the release time
+    where the mode uses it, and the hold-release time wherever it would take over (it outranks
+    the automatic release, so it must stay visible and adjustable there). */
+constexpr bool E = true, D = false;
+
 constexpr ReleaseControls releaseControls[] = {
-    //  release releaseHold autoRelease hold   sync   shift  bpm    noteValue bpmEditor
-    { true, false, false, true, false, true, false, true, false },  // beat-grid hold
-    { false, false, false, false, true, false, false, true, false }, // host sync
-    { false, false, false, false, false, false, true, true, true },  // typed tempo
-    { true, true, true, true, true, false, true, false, false },     // release hold
-    { false, true, true, false, false, false, false, false, false }, // automatic release
-    { true, true, true, true, true, false, true, false, false },     // manual
+    // release releaseHold autoRelease hold sync shift bpm noteValue bpmEditor
+    { E, D, D, E, D, E, D, E, D }, // beat-grid hold
+    { D, D, D, D, E, D, D, E, D }, // host sync
+    { D, D, D, D, D, D, E, E, E }, // typed tempo
+    { E, E, E, E, E, D, E, D, D }, // release hold above 1 ms (over an automatic release too)
+    { D, E, E, D, D, D, D, D, D }, // automatic release
+    { E, E, E, E, E, D, E, D, D }, // manual
 };
 } // namespace
 
@@ -96,13 +111,7 @@ AdvancedGUI::AdvancedGUI (OrvCompressorAudioProcessor& processor)
         nameArtwork->replaceColour (juce::Colours::white, juce::Colour (0xccffffff));
     }
 
-    const auto& stage = processor.compressor.reductionStage;
-    const float thresholdDb = stage.thresholdDb;
-    const float kneeWidthDb = stage.kneeWidthDb;
-    const float ratio = stage.ratio;
-    histogram.thresholdDb = thresholdDb;
-    histogram.kneeWidthDb = kneeWidthDb;
-    histogram.ratio = ratio;
+    copyCurveSettings (processor.compressor.reductionStage, histogram);
 
     outputMeter.backgroundColour = panelColour;
     outputMeter.textColour = juce::Colours::grey;
@@ -377,15 +386,9 @@ void AdvancedGUI::updateEnablement()
 //==============================================================================
 void AdvancedGUI::paint (juce::Graphics& g)
 {
-    // The gain computer's settings for the histogram, read once each (the audio thread writes
-    // them per block).
-    const auto& stage = audioProcessor->compressor.reductionStage;
-    const float thresholdDb = stage.thresholdDb;
-    const float kneeWidthDb = stage.kneeWidthDb;
-    const float ratio = stage.ratio;
-    histogram.thresholdDb = thresholdDb;
-    histogram.kneeWidthDb = kneeWidthDb;
-    histogram.ratio = ratio;
+    // The histogram is not opaque: each of its repaints runs this first, so it draws with the
+    // settings of the same pass.
+    copyCurveSettings (audioProcessor->compressor.reductionStage, histogram);
 
     g.fillAll (panelColour);
 
