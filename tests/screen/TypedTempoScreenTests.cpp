@@ -13,10 +13,22 @@
 
 namespace
 {
-/** Transparent, in front of the whole release-sync group: painted whenever any part of the
-    group is. */
+/** Transparent, in front of the release-sync group's controls: painted whenever any part of
+    the group where they lie is painted. (The group's edges lie under its neighbours' edges, the
+    output meter column's and the lower knobs', whose own repaints reach them.) */
 struct PaintCounter : juce::Component
 {
+    void watch (Gui::SyncGroup& group)
+    {
+        juce::Rectangle<int> controls;
+
+        for (auto* child : group.getChildren())
+            controls = controls.isEmpty() ? child->getBounds() : controls.getUnion (child->getBounds());
+
+        setBounds (controls);
+        group.addAndMakeVisible (*this);
+    }
+
     PaintCounter()
     {
         setInterceptsMouseClicks (false, false);
@@ -39,8 +51,7 @@ struct PanelWindow
         panel.setVisible (true);
         panel.toFront (true);
 
-        counter.setBounds (panel.syncGroup.getLocalBounds());
-        panel.syncGroup.addAndMakeVisible (counter);
+        counter.watch (panel.syncGroup);
 
         runMessageLoopFor (400); // mapped and painted once
     }
