@@ -8,7 +8,10 @@
 namespace Gui
 {
 /** The advanced panel's scrolling history of input level, level after compression and gain
-    reduction, one value per pixel column, with the threshold line and the transfer curve. */
+    reduction, one value per pixel column, with the threshold line and the transfer curve.
+
+    Everything here runs on the message thread: the owner pushes one value into each ring per
+    tick and copies the gain computer's threshold, knee width and ratio before it paints. */
 struct Histogram : public juce::Component
 {
     /** One ring of values in dB, one per pixel column; writeIndex is the next write and the
@@ -17,7 +20,8 @@ struct Histogram : public juce::Component
     {
         HistoryBuffer (float initialValue) : values (1, initialValue) {}
 
-        /** Stores a value at writeIndex and moves it on, wrapping at the end. */
+        /** Stores a value at writeIndex and moves it on, wrapping at the end. A ring without
+            values (a histogram of no width) takes nothing. */
         void push (float value) noexcept;
 
         std::atomic<int> writeIndex { 0 };
@@ -27,8 +31,12 @@ struct Histogram : public juce::Component
     explicit Histogram (const juce::String& name);
     ~Histogram() override;
 
+    /** Clears the history (any button, anywhere); the owner's next repaint shows it. */
     void mouseDown (const juce::MouseEvent& event) override;
     void paint (juce::Graphics& g) override;
+
+    /** One value per pixel column: each ring keeps its values up to the new width, fills new
+        positions with its empty value and restarts at position 0. */
     void resized() override;
 
     HistoryBuffer inputHistory { -60.0f };
@@ -45,5 +53,18 @@ struct Histogram : public juce::Component
 
     juce::String name;
     bool showKnee = true;
+
+private:
+    void drawHistory (juce::Graphics& g, juce::Rectangle<float> area);
+    void drawThresholdLine (juce::Graphics& g);
+    void drawTransferCurve (juce::Graphics& g);
+
+    /** Builds the open curve of a level history into path and returns the area under it, or an
+        empty path when there is nothing to fill (silence, or no room for a curve). */
+    juce::Path createLevelPath (juce::Path& path, const HistoryBuffer& history, juce::Rectangle<float> area);
+
+    /** Builds the open curve of the gain-reduction history into path; the result is empty when
+        the curve lies flat on the 0 dB line (no reduction) or has no room. */
+    juce::Path createGainReductionPath (juce::Path& path, const HistoryBuffer& history, juce::Rectangle<float> area);
 };
 } // namespace Gui

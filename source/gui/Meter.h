@@ -31,7 +31,11 @@ public:
     juce::Colour colour;
 };
 
-/** A level in dB as a stack of segments lit from the bottom, with a held peak. */
+/** A level in dB as a stack of segments lit from the bottom, with a held peak.
+
+    The owner writes value on every tick and repaints; paint only decides which segments are lit
+    (they are child components and paint themselves). The 33 ms timer holds the peak for about a
+    second and then lets it fall by 0.8 dB per tick. */
 class MagnitudeMeter : public juce::Component,
                        public juce::Timer
 {
@@ -50,7 +54,8 @@ public:
     int holdCount = 0;
 };
 
-/** A gain reduction in dB as a stack of segments lit from the top, with a held peak. */
+/** A gain reduction in dB (0 or below) as a stack of segments lit from the top, with a held
+    deepest reduction that shrinks by 5 % per tick once its hold is over. */
 class GainReductionMeter : public juce::Component,
                            public juce::Timer
 {
@@ -69,6 +74,18 @@ public:
     float segmentCount = 75.0f;
 };
 
+/** What a meter column writes over a sub-meter for a held peak: the whole dB value, "Clip"
+    above 0 dB (smaller, in a bright red) or "inf" at the floor. */
+struct PeakLabel
+{
+    juce::String text;
+    float fontHeight;
+    juce::Colour colour;
+};
+
+/** The label for a held peak in dB, with textColour for the ordinary cases. */
+PeakLabel peakLabelFor (float peakDb, juce::Colour textColour);
+
 /** A meter column: background, dB scale, held peaks as text, and two level columns (levelOnly)
     or level, gain reduction, level. */
 class Meter : public juce::Component
@@ -86,5 +103,8 @@ public:
     GainReductionMeter gainReductionMeter;
     MagnitudeMeter leftLevelMeter;
     MagnitudeMeter rightLevelMeter;
+
+private:
+    void drawValueLabel (juce::Graphics& g, juce::Rectangle<float> area, float valueDb);
 };
 } // namespace Gui
