@@ -203,6 +203,10 @@ TEST (AdvancedPanel, KnobsShowTheirValuesInTheirOwnUnits)
         EXPECT_EQ (look->suffix, c.suffix);
     }
 
+    // What the ratio knob shows of 4 while it is dragged: its value with one decimal and the suffix.
+    h.set ("ratio", 4.0f);
+    EXPECT_EQ (juce::String (panel->ratioSlider.getValue(), 1) + dynamic_cast<GeneralSliderLAF&> (panel->ratioSlider.getLookAndFeel()).suffix, "4.0:1");
+
     EXPECT_EQ (panel->releaseHoldSlider.suffix, " ms");
     EXPECT_EQ (panel->kneeSlider.suffix, " dB");
 
