@@ -10,6 +10,9 @@ function(quellmark_add_plugin)
         COPY_PLUGIN_AFTER_BUILD FALSE)
 
     juce_add_binary_data(QuellmarkArtwork SOURCES ${QUELLMARK_RESOURCES})
+    # The artwork's sources are generated again only when CMake runs (which rewrites their
+    # file list): an edited SVG makes it run.
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${QUELLMARK_RESOURCES})
 
     target_sources(Quellmark PRIVATE ${QUELLMARK_SOURCES})
     target_include_directories(Quellmark PUBLIC ${QUELLMARK_ROOT}/source)

@@ -17,6 +17,7 @@ set(QUELLMARK_SOURCES
     ${QUELLMARK_ROOT}/source/engine/dsp/CrestFactorDetector.cpp
     ${QUELLMARK_ROOT}/source/engine/dsp/TempoSync.cpp
     ${QUELLMARK_ROOT}/source/gui/PluginEditor.cpp
+    ${QUELLMARK_ROOT}/source/gui/SimpleGUI.cpp
     ${QUELLMARK_ROOT}/source/gui/AdvancedGUI.cpp
     ${QUELLMARK_ROOT}/source/gui/AdvancedGUIMeterFeed.cpp
     ${QUELLMARK_ROOT}/source/gui/SyncGroup.cpp

@@ -61,6 +61,11 @@ AdvancedFace::AdvancedFace (OrvCompressorAudioProcessor& owner) : processor (own
     editor.reset (processor.createEditor());
     editorTick = dynamic_cast<juce::Timer*> (editor.get());
 
+    // An editor whose advanced panel does not show its histogram yet is no face to measure:
+    // then the face is a panel of its own, as before the editor ticked.
+    if (editorTick != nullptr && allOf<Gui::Histogram> (*editor).empty())
+        editorTick = nullptr;
+
     if (editorTick == nullptr)
     {
         processor.editorBeingDeleted (editor.get());

@@ -2,11 +2,14 @@
 
 // The editor's timer drives these once per 5 ms tick with the levels it measured. A meter rises
 // at once and falls along its 0.3 s ramp; while bypassed it falls toward -60 dB, twice as fast.
+// Only the tick touches the smoothers: a prepareToPlay on a host thread leaves its sample rate
+// for the next update to reset them with, so the two never meet inside a smoother.
 
 namespace
 {
 constexpr int stepsPerTick = 256;
 constexpr float bypassedLevelDb = -60.0f;
+constexpr double meterRampSeconds = 0.3;
 
 using Smoother = juce::LinearSmoothedValue<float>;
 
@@ -39,9 +42,21 @@ void updateChannelPair (Smoother& left, Smoother& right, float levelDb, int chan
 }
 } // namespace
 
+void OrvCompressorAudioProcessor::takeMeterReset()
+{
+    const auto sampleRate = meterResetRate.exchange (-1.0);
+
+    if (sampleRate < 0.0)
+        return;
+
+    // A ramp of floor (0.3 x rate) steps, each value moved to its target.
+    for (auto* smoother : { &outputLevelLeft, &outputLevelRight, &overallInputLevel, &inputLevelLeft, &inputLevelRight })
+        smoother->reset (sampleRate, meterRampSeconds);
+}
 
 void OrvCompressorAudioProcessor::updateOverallInputLevel (float levelDb)
 {
+    takeMeterReset();
     overallInputLevel.skip (stepsPerTick);
 
     if (compressor.bypassParam->get())
@@ -56,10 +71,12 @@ void OrvCompressorAudioProcessor::updateOverallInputLevel (float levelDb)
 
 void OrvCompressorAudioProcessor::updateInputLevel (float levelDb, int channel)
 {
+    takeMeterReset();
     updateChannelPair (inputLevelLeft, inputLevelRight, levelDb, channel, compressor.bypassParam->get());
 }
 
 void OrvCompressorAudioProcessor::updateOutputLevel (float levelDb, int channel)
 {
+    takeMeterReset();
     updateChannelPair (outputLevelLeft, outputLevelRight, levelDb, channel, compressor.bypassParam->get());
 }

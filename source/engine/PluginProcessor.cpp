@@ -23,7 +23,6 @@ const char* const smallUIListenerIds[] = {
 };
 
 constexpr double outputRampSeconds = 0.02;
-constexpr double meterRampSeconds = 0.3;
 
 /** The host's play head as a later part of the host's block sees it: the position moved on by
     the samples that come before that part. */
@@ -130,8 +129,10 @@ bool OrvCompressorAudioProcessor::isBusesLayoutSupported (const BusesLayout& lay
 //==============================================================================
 void OrvCompressorAudioProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock)
 {
-    for (auto* smoother : { &outputLevelLeft, &outputLevelRight, &overallInputLevel, &inputLevelLeft, &inputLevelRight })
-        smoother->reset (sampleRate, meterRampSeconds);
+    // The meter smoothers and the FIFOs' reading side belong to the editor's tick, which may
+    // be running now: the smoothers are reset by the tick itself, and the FIFOs shape only the
+    // slots that their reader cannot be copying.
+    meterResetRate.store (sampleRate);
 
     const auto numChannels = getTotalNumOutputChannels();
 

@@ -6,6 +6,8 @@
 #include "engine/AudioBlockFifo.h"
 #include "engine/dsp/SimpleCompressor.h"
 
+#include <atomic>
+
 /** The plug-in's audio processor.
 
     Holds the two parameter trees (the advanced interface's "parameters" and the simple
@@ -83,6 +85,14 @@ private:
     void connectSmallUIParameters();
 
     void processChunk (juce::AudioBuffer<float>& buffer, bool sidechainEnabled, juce::AudioPlayHead* chunkPlayHead);
+
+    /** Resets the meter smoothers when prepareToPlay has asked for it (see meterResetRate). */
+    void takeMeterReset();
+
+    /** The sample rate of the latest prepareToPlay for the meter smoothers, or negative. The
+        smoothers belong to the editor's tick, which may run while a host thread prepares:
+        prepareToPlay leaves the rate here and the tick's first update resets them. */
+    std::atomic<double> meterResetRate { -1.0 };
 
     int preparedBlockSize = 0;
     double preparedSampleRate = 0.0;

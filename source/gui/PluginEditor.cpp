@@ -2,18 +2,157 @@
 
 #include "engine/PluginProcessor.h"
 
-OrvCompressorAudioProcessorEditor::OrvCompressorAudioProcessorEditor (OrvCompressorAudioProcessor& owner)
-    : juce::AudioProcessorEditor (owner), audioProcessor (owner)
+#include <cmath>
+#include <limits>
+
+namespace
 {
-    setSize (300, 300);
+constexpr float floorDb = -60.0f;
+
+/** A peak in dB with the meters' floor. A block holding an infinite sample measures as the
+    loudest finite level, so that the smoothers never see infinity. */
+float peakDb (float magnitude)
+{
+    if (std::isinf (magnitude))
+        magnitude = std::numeric_limits<float>::max();
+
+    return juce::Decibels::gainToDecibels (magnitude, floorDb);
 }
 
-OrvCompressorAudioProcessorEditor::~OrvCompressorAudioProcessorEditor() = default;
-
-void OrvCompressorAudioProcessorEditor::paint (juce::Graphics& g)
+/** The largest absolute sample over every channel of the block, in dB. */
+float blockDb (const juce::AudioBuffer<float>& block)
 {
-    g.fillAll (juce::Colours::black);
-    g.setColour (juce::Colours::white);
-    g.setFont (18.0f);
-    g.drawFittedText (audioProcessor.getName(), getLocalBounds(), juce::Justification::centred, 1);
+    return peakDb (block.getMagnitude (0, block.getNumSamples()));
+}
+
+/** One channel's level in whole dB (truncated toward zero); a missing channel is silent. */
+float channelDb (const juce::AudioBuffer<float>& block, int channel)
+{
+    if (channel >= block.getNumChannels())
+        return floorDb;
+
+    return std::trunc (peakDb (block.getMagnitude (channel, 0, block.getNumSamples())));
+}
+
+/** Left and right levels in whole dB: a mono block gives its one channel's level twice. */
+std::pair<float, float> channelPairDb (const juce::AudioBuffer<float>& block)
+{
+    const auto left = channelDb (block, 0);
+    return { left, block.getNumChannels() == 1 ? left : channelDb (block, 1) };
+}
+} // namespace
+
+OrvCompressorAudioProcessorEditor::OrvCompressorAudioProcessorEditor (OrvCompressorAudioProcessor& owner)
+    : juce::AudioProcessorEditor (owner),
+      audioProcessor (owner),
+      advancedGui (owner),
+      simpleGui (owner)
+{
+    startTimer (5);
+
+    const auto numChannels = audioProcessor.getTotalNumOutputChannels();
+    const auto blockSize = audioProcessor.getBlockSize();
+
+    for (auto* block : { &inputBlock, &compressedBlock, &outputBlock })
+    {
+        block->setSize (numChannels, juce::jmax (0, blockSize));
+        block->clear();
+    }
+
+    simpleInterfaceAttachment = std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment> (
+        audioProcessor.mainParameters, "simpleInterface", simpleInterfaceToggle);
+
+    // The first face is the parameter's own value. A VST3 host on Linux builds the editor off
+    // the message thread, and the attachment then hands the toggle its value only later; the
+    // toggle is given it here, so that later delivery changes nothing.
+    const bool simple = audioProcessor.compressor.simpleInterfaceParam->get();
+    simpleInterfaceToggle.setToggleState (simple, juce::dontSendNotification);
+
+    simpleInterfaceToggle.addListener (this);
+
+    showFace (simple);
+}
+
+OrvCompressorAudioProcessorEditor::~OrvCompressorAudioProcessorEditor()
+{
+    stopTimer();
+    simpleInterfaceToggle.removeListener (this);
+}
+
+void OrvCompressorAudioProcessorEditor::paint (juce::Graphics&) {}
+
+void OrvCompressorAudioProcessorEditor::resized()
+{
+    advancedGui.setBounds (0, 0, getWidth(), getHeight());
+    simpleGui.setBounds (0, 0, getWidth(), getHeight());
+}
+
+//==============================================================================
+void OrvCompressorAudioProcessorEditor::buttonClicked (juce::Button* button)
+{
+    if (button == &simpleInterfaceToggle)
+        showFace (simpleInterfaceToggle.getToggleState());
+}
+
+void OrvCompressorAudioProcessorEditor::showFace (bool simple)
+{
+    auto& shown = simple ? static_cast<juce::Component&> (simpleGui) : static_cast<juce::Component&> (advancedGui);
+    auto& hidden = simple ? static_cast<juce::Component&> (advancedGui) : static_cast<juce::Component&> (simpleGui);
+
+    addAndMakeVisible (shown);
+
+    // A panel that was never added stays out of sight without being touched.
+    if (hidden.getParentComponent() == this)
+        hidden.setVisible (false);
+
+    // The face follows the parameter; it repeats the value to the host only where the parameter
+    // holds another one, so that opening the editor or following the host writes nothing.
+    auto& parameter = *audioProcessor.compressor.simpleInterfaceParam;
+
+    if (parameter.get() != simple)
+        parameter.setValueNotifyingHost (simple ? 1.0f : 0.0f);
+
+    if (simple)
+        setSize (simpleWidth, simpleHeight);
+    else
+        setSize (advancedWidth, advancedHeight);
+}
+
+//==============================================================================
+void OrvCompressorAudioProcessorEditor::timerCallback()
+{
+    audioProcessor.inputFifo.pull (inputBlock);
+    audioProcessor.compressedFifo.pull (compressedBlock);
+    audioProcessor.outputFifo.pull (outputBlock);
+
+    const auto inputDb = blockDb (inputBlock);
+    const auto [inputLeftDb, inputRightDb] = channelPairDb (inputBlock);
+    const auto gainReductionDb = audioProcessor.compressor.reductionStage.deepestReductionDb.load();
+    const auto compressedDb = blockDb (compressedBlock);
+    const auto [outputLeftDb, outputRightDb] = channelPairDb (outputBlock);
+
+    audioProcessor.updateOverallInputLevel (inputDb);
+    audioProcessor.updateOutputLevel (outputLeftDb, 0);
+    audioProcessor.updateOutputLevel (outputRightDb, 1);
+    audioProcessor.updateInputLevel (inputLeftDb, 0);
+    audioProcessor.updateInputLevel (inputRightDb, 1);
+
+    advancedGui.updateMeters (audioProcessor.overallInputLevel.getCurrentValue(),
+                              audioProcessor.inputLevelLeft.getCurrentValue(),
+                              audioProcessor.inputLevelRight.getCurrentValue(),
+                              audioProcessor.outputLevelLeft.getCurrentValue(),
+                              audioProcessor.outputLevelRight.getCurrentValue(),
+                              inputDb,
+                              gainReductionDb,
+                              compressedDb);
+
+    // The simple face, shown or not.
+    simpleGui.thresholdSlider.meter.value = audioProcessor.overallInputLevel.getCurrentValue();
+    simpleGui.thresholdSlider.meter.repaint();
+
+    simpleGui.gainReductionMeter.value = audioProcessor.compressor.bypassParam->get() ? 0.0f : gainReductionDb;
+    simpleGui.gainReductionMeter.repaint();
+
+    simpleGui.gainReductionReadout = simpleGui.gainReductionMeter.peak;
+    simpleGui.repaint();
 }

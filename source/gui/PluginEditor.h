@@ -1,21 +1,55 @@
 #pragma once
 
+#include "gui/AdvancedGUI.h"
+#include "gui/SimpleGUI.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
+
+#include <memory>
 
 class OrvCompressorAudioProcessor;
 
-/** The plug-in's editor. For now a plain panel: the host's own parameter view is the way to
-    set the plug-in up. */
-class OrvCompressorAudioProcessorEditor : public juce::AudioProcessorEditor
+/** The plug-in's editor: shows the simple face (300 x 300) or the advanced face (650 x 546) as
+    "simpleInterface" says, and carries the processor's blocks and levels into both faces' meters
+    on a 5 ms tick. It draws nothing itself and never offers resizing.
+*/
+class OrvCompressorAudioProcessorEditor : public juce::AudioProcessorEditor,
+                                          public juce::Timer,
+                                          public juce::Button::Listener
 {
 public:
     explicit OrvCompressorAudioProcessorEditor (OrvCompressorAudioProcessor& owner);
     ~OrvCompressorAudioProcessorEditor() override;
 
     void paint (juce::Graphics& g) override;
+    void resized() override;
+
+    /** The tick: drains the block FIFOs, measures, advances the meter smoothers and hands the
+        values to both faces. */
+    void timerCallback() override;
+
+    /** Follows "simpleInterface": the attached face switch reports every change of it here. */
+    void buttonClicked (juce::Button* button) override;
+
+    static constexpr int simpleWidth = 300, simpleHeight = 300;
+    static constexpr int advancedWidth = 650, advancedHeight = 546;
 
 private:
+    /** Shows one face, takes its size and, only where the parameter holds something else,
+        tells the host. */
+    void showFace (bool simple);
+
+    juce::ToggleButton simpleInterfaceToggle;
+    std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment> simpleInterfaceAttachment;
+
     OrvCompressorAudioProcessor& audioProcessor;
+
+    Gui::AdvancedGUI advancedGui;
+    Gui::SimpleGUI simpleGui;
+
+    juce::AudioBuffer<float> inputBlock;
+    juce::AudioBuffer<float> compressedBlock;
+    juce::AudioBuffer<float> outputBlock;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OrvCompressorAudioProcessorEditor)
 };

@@ -1,0 +1,228 @@
+#include "gui/SimpleGUI.h"
+
+#include "BinaryData.h"
+#include "engine/PluginProcessor.h"
+#include "gui/lookandfeel/Palette.h"
+
+namespace Gui
+{
+namespace
+{
+// A control shows its parameter's value before the panel listens to it. Where an attachment
+// hands its control the value at once, this changes nothing; where the framework delivers it
+// later (a VST3 host on Linux builds the editor off the message thread), the control already
+// holds it, so the delivery is no change of state and reaches no handler of the panel.
+void showValue (juce::RangedAudioParameter& parameter, juce::Button& button)
+{
+    button.setToggleState (parameter.getValue() >= 0.5f, juce::dontSendNotification);
+}
+
+void showValue (juce::RangedAudioParameter& parameter, juce::Slider& slider)
+{
+    slider.setValue (parameter.convertFrom0to1 (parameter.getValue()), juce::dontSendNotification);
+}
+
+void showValue (juce::RangedAudioParameter& parameter, juce::ComboBox& comboBox)
+{
+    const auto index = juce::roundToInt (parameter.getValue() * (float) (comboBox.getNumItems() - 1));
+    comboBox.setSelectedItemIndex (index, juce::dontSendNotification);
+}
+
+template <typename Attachment, typename Control>
+std::unique_ptr<Attachment> attach (juce::AudioProcessorValueTreeState& tree, const char* parameterId, Control& control)
+{
+    auto attachment = std::make_unique<Attachment> (tree, parameterId, control);
+
+    if (auto* parameter = tree.getParameter (parameterId))
+        showValue (*parameter, control);
+
+    return attachment;
+}
+} // namespace
+
+SimpleGUI::SimpleGUI (OrvCompressorAudioProcessor& processor) : audioProcessor (processor)
+{
+    sliders.add (&thresholdSlider, &outputSlider);
+    buttons.add (&advancedButton, &autoMakeupButton, &bypassButton, &oversamplingButton, &os4xButton, &os8xButton);
+
+    logo = juce::Drawable::createFromImageData (BinaryData::orvLogoSVG_svg, (size_t) BinaryData::orvLogoSVG_svgSize);
+
+    if (logo != nullptr)
+    {
+        addAndMakeVisible (*logo);
+        logo->replaceColour (juce::Colours::black, juce::Colours::white.withAlpha (0.8f));
+    }
+
+    addAndMakeVisible (gainReductionMeter);
+
+    addAndMakeVisible (presetBox);
+    presetBox.addListener (this);
+    presetBox.setTextWhenNothingSelected ("Presets");
+    presetBox.addItemList (audioProcessor.compressor.presetChoicesSmallUIParam->getAllValueStrings(), 1);
+    presetBox.setLookAndFeel (&comboBoxLAF);
+
+    createAttachments();
+
+    for (auto* slider : sliders)
+    {
+        addAndMakeVisible (slider);
+        slider->setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
+        slider->setLookAndFeel (&thresholdSliderLAF);
+        slider->setMouseDragSensitivity (1000);
+    }
+
+    thresholdSlider.setFont (juce::Font (21.0f));
+    thresholdSlider.setName ("Threshold");
+    outputSlider.setLookAndFeel (&linearSliderLAF);
+    outputSlider.setSliderStyle (juce::Slider::LinearVertical);
+
+    for (auto* button : buttons)
+    {
+        addAndMakeVisible (button);
+        button->addListener (this);
+        button->setLookAndFeel (&onlyTextButtonLAF);
+    }
+
+    advancedButton.setLookAndFeel (&advancedButtonLAF);
+    advancedButton.setButtonText ("Advanced");
+    autoMakeupButton.setLookAndFeel (&toggleButtonLAF);
+    bypassButton.setLookAndFeel (&powerButtonLAF);
+
+    // Joining the group changes no state: should a host have switched both 4x and 8x on, the
+    // group shows one of them, and opening the editor writes no parameter and asks for no
+    // rebuild. Only a later change of either runs the group and the handler.
+    os4xButton.setRadioGroupId (1, juce::dontSendNotification);
+    os8xButton.setRadioGroupId (1, juce::dontSendNotification);
+
+    updateEnablement();
+}
+
+SimpleGUI::~SimpleGUI()
+{
+    for (auto* slider : sliders)
+        slider->setLookAndFeel (nullptr);
+
+    for (auto* button : buttons)
+        button->setLookAndFeel (nullptr);
+
+    presetBox.setLookAndFeel (nullptr);
+}
+
+void SimpleGUI::createAttachments()
+{
+    auto& small = audioProcessor.smallUIParameters;
+    auto& main = audioProcessor.mainParameters;
+
+    thresholdAttachment = attach<SliderAttachment> (small, "thresholdSmallUI", thresholdSlider.slider);
+    outputAttachment = attach<SliderAttachment> (small, "outputSmallUI", outputSlider);
+    advancedButtonAttachment = attach<ButtonAttachment> (main, "simpleInterface", advancedButton);
+    makeupAttachment = attach<ButtonAttachment> (small, "makeupSmallUI", autoMakeupButton);
+    bypassAttachment = attach<ButtonAttachment> (main, "bypass", bypassButton);
+    presetAttachment = attach<ComboBoxAttachment> (small, "presetChoicesSmallUI", presetBox);
+    oversamplingAttachment = attach<ButtonAttachment> (small, "oversampleSmallUI", oversamplingButton);
+    os4xAttachment = attach<ButtonAttachment> (small, "os4XSmallUI", os4xButton);
+    os8xAttachment = attach<ButtonAttachment> (small, "os8XSmallUI", os8xButton);
+}
+
+//==============================================================================
+void SimpleGUI::paint (juce::Graphics& g)
+{
+    const auto w = getWidth();
+    const auto h = getHeight();
+    const auto top = juce::jmin (h, h / 8);
+    const auto bottom = juce::jmin (h - top, (h - top) / 7);
+
+    g.fillAll (panelColour);
+
+    g.setColour (juce::Colours::black);
+    g.fillRect (0, 0, w, top);
+    g.fillRect (0, h - bottom, w, bottom);
+
+    // The held reduction in whole dB, above the bar.
+    const auto meterBounds = gainReductionMeter.getBounds();
+    g.setColour (juce::Colours::grey);
+    g.setFont (8.0f);
+    g.drawText (juce::String ((int) gainReductionReadout),
+                juce::Rectangle<int> (meterBounds.getX() - 9, meterBounds.getY() - 18, 25, 20),
+                juce::Justification::centred,
+                true);
+}
+
+void SimpleGUI::resized()
+{
+    const auto w = getWidth();
+    const auto h = getHeight();
+    const auto top = juce::jmin (h, h / 8);
+    const auto rest = h - top;
+    const auto a = rest - juce::jmin (rest, rest / 9);
+
+    thresholdSlider.centreWithSize (180, 180);
+
+    outputSlider.setBounds (w - 20, top + 30, 15, juce::jmax (0, a - 75));
+    const auto o = outputSlider.getBounds();
+    autoMakeupButton.setBounds (o.getX(), o.getBottom() + 10, o.getWidth(), 20);
+    gainReductionMeter.setBounds (o.getX() - 10, o.getY() + 7, 7, o.getHeight());
+
+    presetBox.setBounds (w / 3,
+                         4,
+                         juce::jmax (0, juce::jmax (0, w - w / 3) - w / 3),
+                         juce::jmax (0, juce::jmax (0, top - 4) - 4));
+
+    bypassButton.setBounds (w - 27, 6, 25, 25);
+    advancedButton.setBounds (w - 90, top + a - 3, 90, 30);
+
+    oversamplingButton.setBounds (5, top + a, 20, 20);
+    os4xButton.setBounds (oversamplingButton.getRight(), oversamplingButton.getY(), 20, 20);
+    os8xButton.setBounds (os4xButton.getRight(), oversamplingButton.getY(), 20, 20);
+
+    if (logo != nullptr)
+    {
+        // The logo sits in the left third of the top band.
+        const auto logoArea = juce::Rectangle<int> (8,
+                                                    8,
+                                                    juce::jmax (0, juce::jmax (0, w - (int) (w / 1.5)) - 16),
+                                                    juce::jmax (0, top - 16));
+
+        logo->setTransformToFit (logoArea.toFloat(), juce::RectanglePlacement (juce::RectanglePlacement::xLeft));
+    }
+}
+
+//==============================================================================
+void SimpleGUI::buttonClicked (juce::Button* button)
+{
+    updateEnablement();
+
+    // Every change of an oversampling switch, by a click, by the radio group or by the host
+    // through the attachment, asks the processor to rebuild its oversampler.
+    if (button == &oversamplingButton || button == &os4xButton || button == &os8xButton)
+        audioProcessor.oversamplingChangeRequested = true;
+}
+
+void SimpleGUI::comboBoxChanged (juce::ComboBox*) {}
+
+void SimpleGUI::updateEnablement()
+{
+    if (bypassButton.getToggleState())
+    {
+        for (auto* slider : sliders)
+            slider->setEnabled (false);
+
+        for (auto* button : buttons)
+            button->setEnabled (button == &advancedButton || button == &bypassButton);
+
+        presetBox.setEnabled (false);
+        return;
+    }
+
+    for (auto* slider : sliders)
+        slider->setEnabled (true);
+
+    for (auto* button : buttons)
+        button->setEnabled (true);
+
+    outputSlider.setEnabled (! autoMakeupButton.getToggleState());
+    presetBox.setEnabled (true);
+    os4xButton.setEnabled (oversamplingButton.getToggleState());
+    os8xButton.setEnabled (oversamplingButton.getToggleState());
+}
+} // namespace Gui

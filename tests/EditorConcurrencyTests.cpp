@@ -1,0 +1,112 @@
+// The editor opened, ticked, painted and closed over and over on the message thread while a
+// host thread processes blocks of changing sizes and prepares the processor again and again with
+// new sample rates and block sizes. Run under ThreadSanitizer and AddressSanitizer this shows
+// that the tick and prepareToPlay never meet in the FIFO slots or the meter smoothers, and that
+// the audio thread reads nothing the editor frees.
+
+#include "EditorHelpers.h"
+#include "MessageLoop.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+TEST (EditorConcurrency, OpensTicksAndClosesWhileTheHostProcessesAndPrepares)
+{
+    ProcessorHarness h;
+    auto& processor = h.processor;
+
+    std::atomic<bool> stop { false };
+    std::atomic<int> blocksProcessed { 0 };
+    std::atomic<int> preparations { 0 };
+
+    std::thread host ([&]
+    {
+        const double rates[] = { 44100.0, 48000.0, 96000.0, 22050.0 };
+        const int maxBlockSizes[] = { 512, 128, 1024, 256, 64 };
+        juce::MidiBuffer midi;
+        juce::AudioBuffer<float> block (4, 1024);
+        int round = 0;
+
+        while (! stop.load())
+        {
+            const auto rate = rates[round % 4];
+            const auto maxBlock = maxBlockSizes[round % 5];
+            processor.prepareToPlay (rate, maxBlock);
+            ++preparations;
+
+            // A few blocks of varying lengths, up to the prepared maximum and once beyond it.
+            for (int i = 0; i < 12 && ! stop.load(); ++i)
+            {
+                const auto length = i == 11 ? maxBlock + 37 : 1 + (i * 97 + round * 13) % maxBlock;
+                block.setSize (4, length, false, false, true);
+
+                for (int channel = 0; channel < 4; ++channel)
+                    for (int s = 0; s < length; ++s)
+                        block.setSample (channel, s, 0.8f * std::sin (0.05f * (float) (s + i * 31 + channel)));
+
+                processor.processBlock (block, midi);
+                ++blocksProcessed;
+            }
+
+            ++round;
+        }
+    });
+
+    for (int opening = 0; opening < 25; ++opening)
+    {
+        OpenEditor editor (processor);
+
+        for (int tick = 0; tick < 30; ++tick)
+        {
+            editor.tick();
+
+            if (tick % 10 == 0)
+                editor.paint();
+
+            dispatchPendingMessages();
+        }
+    }
+
+    // Let the host run at least a little alongside, however fast the editor side went.
+    while (preparations.load() < 20 || blocksProcessed.load() < 200)
+        std::this_thread::yield();
+
+    stop = true;
+    host.join();
+
+    EXPECT_GE (preparations.load(), 20);
+}
+
+TEST (BlockFifoPrepare, APendingBlockAcrossPreparesArrivesAsSilenceOfTheLatestShape)
+{
+    AudioBlockFifo fifo;
+    fifo.prepare (64, 1);
+
+    juce::AudioBuffer<float> block (1, 64);
+    block.clear();
+    block.setSample (0, 10, 0.75f);
+    ASSERT_TRUE (fifo.push (block));
+
+    // Two prepares while the block waits: it is silence in the second one's shape.
+    fifo.prepare (256, 2);
+    fifo.prepare (128, 2);
+
+    juce::AudioBuffer<float> destination;
+    fifo.pull (destination);
+    EXPECT_EQ (destination.getNumChannels(), 2);
+    EXPECT_EQ (destination.getNumSamples(), 128);
+    EXPECT_EQ (destination.getMagnitude (0, 128), 0.0f);
+
+    // Blocks pushed after the prepares arrive as they are, through both slots.
+    for (int i = 0; i < 3; ++i)
+    {
+        juce::AudioBuffer<float> next (2, 128);
+        next.clear();
+        next.setSample (1, 5, 0.1f * (float) (i + 1));
+        ASSERT_TRUE (fifo.push (next));
+        fifo.pull (destination);
+        EXPECT_EQ (destination.getSample (1, 5), 0.1f * (float) (i + 1));
+    }
+}
