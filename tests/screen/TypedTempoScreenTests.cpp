@@ -154,3 +154,87 @@ TEST (TypedTempoOnScreen, ATypedTempoCommittedByLeavingTheBoxReachesTheEngineAnd
     EXPECT_EQ (window.panel.syncGroup.bpmEditor.getText(), "95");
     EXPECT_FALSE (window.panel.syncGroup.bpmEditor.isReadOnly());
 }
+
+//==============================================================================
+namespace
+{
+/** The plug-in's editor in a window of its own, as a host opens it. */
+struct EditorWindow
+{
+    explicit EditorWindow (OrvCompressorAudioProcessor& p) : processor (p), editor (p.createEditor())
+    {
+        editor->setTopLeftPosition (40, 40);
+        editor->addToDesktop (0);
+        editor->setVisible (true);
+        editor->toFront (true);
+
+        for (auto* child : editor->getChildren())
+            if (auto* found = dynamic_cast<Gui::AdvancedGUI*> (child))
+                panel = found;
+
+        if (panel != nullptr)
+        {
+            counter.watch (panel->syncGroup);
+        }
+
+        runMessageLoopFor (400);
+    }
+
+    ~EditorWindow()
+    {
+        if (panel != nullptr)
+            panel->syncGroup.removeChildComponent (&counter);
+
+        processor.editorBeingDeleted (editor.get());
+    }
+
+    OrvCompressorAudioProcessor& processor;
+    std::unique_ptr<juce::AudioProcessorEditor> editor;
+    Gui::AdvancedGUI* panel = nullptr;
+    PaintCounter counter;
+};
+} // namespace
+
+TEST (TypedTempoOnScreen, TheEditorInTypedTempoModeStaysStillAndKeepsTheTempo)
+{
+    ProcessorHarness h;
+    useTypedTempo (h);
+    h.process (480, constant (0.0f));
+    HostNotifications notifications (h.processor);
+
+    {
+        EditorWindow window (h.processor);
+        ASSERT_NE (window.panel, nullptr);
+        ASSERT_TRUE (window.panel->isShowing());
+        EXPECT_EQ (window.editor->getWidth(), 650);
+        auto& box = window.panel->syncGroup.bpmEditor;
+        EXPECT_EQ (box.getText(), "120");
+
+        window.counter.paints = 0;
+        runMessageLoopFor (1000);
+        EXPECT_LE (window.counter.paints, 5);
+        EXPECT_TRUE (notifications.counts.empty());
+
+        box.grabKeyboardFocus();
+        runMessageLoopFor (100);
+        ASSERT_TRUE (box.hasKeyboardFocus (true));
+        box.setHighlightedRegion ({ 0, box.getTotalNumChars() });
+
+        for (auto character : juce::String ("132"))
+            box.keyPressed (juce::KeyPress ((int) character, juce::ModifierKeys(), character));
+
+        box.keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
+        runMessageLoopFor (100);
+        EXPECT_EQ (h.get ("bpm"), 132.0f);
+        EXPECT_EQ (notifications.count (h.parameter ("bpm")), 1);
+    }
+
+    h.process (480, constant (0.0f));
+    EXPECT_EQ (h.processor.compressor.currentBpm.load(), 132.0f);
+
+    notifications.clear();
+    EditorWindow reopened (h.processor);
+    ASSERT_NE (reopened.panel, nullptr);
+    EXPECT_EQ (reopened.panel->syncGroup.bpmEditor.getText(), "132");
+    EXPECT_TRUE (notifications.counts.empty());
+}
