@@ -54,8 +54,18 @@ public:
     void holdReleaseOnBeatGrid (juce::AudioPlayHead* playHead, int numSamples);
     void applyReleaseHold (int numSamples);
     void applyManualBpmRelease();
+
+    /** Hands a typed tempo to the engine through "bpm" (announced to the host only when it
+        changes "bpm"); the audio thread takes it from there. Message thread. */
     void setManualBpm (float bpm);
+
+    /** Sets up the tempo box once: hint, input restriction, justification, read-only outside
+        typed-tempo mode, and the tempo shown. Writes nothing. Message thread. */
     void configureBpmEditor (juce::TextEditor& editor);
+
+    /** The text the tempo box shows: the typed tempo ("bpm") in typed-tempo mode, else the
+        tempo in use. Message thread. */
+    juce::String bpmEditorText() const;
 
     /** Whether the side-chain switch was on for the block about to be processed. The processor
         reads the switch once per block and hands it over here, so that the side-chain buffer it
@@ -80,7 +90,9 @@ public:
     void rebuildOversampler (int order);
 
     float tempoReleaseMs = 500.0f;
-    float currentBpm = 120.0f;
+
+    /** The tempo in use: written by the audio thread, shown by the editor. */
+    std::atomic<float> currentBpm { 120.0f };
 
     // Parameters of the main tree.
     juce::AudioParameterFloat* thresholdParam = nullptr;
@@ -154,6 +166,9 @@ public:
 private:
     /** Note value (0.5 .. 16) of the current "syncChoices" item. */
     float syncNoteValue() const;
+
+    /** The typed tempo as the engine uses it: "bpm", or 120 when that is 1 or less. */
+    float typedBpm() const noexcept;
 
     /** Clears the filter and delay states after a block that carried non-finite samples. */
     void recoverFromNonFiniteInput();
