@@ -1,15 +1,25 @@
-// processBlock at 48 kHz, stereo, 512-sample blocks: at the base rate and at each oversampling
-// factor. Reports the processing time per second of audio ("s/audio-s": 0.01 means one
-// hundredth of real time; lower is better).
+// processBlock at 48 kHz, stereo: both interfaces, the base rate and each oversampling factor,
+// host blocks as long as the prepared maximum and short host blocks under a large prepared
+// maximum (as hosts that prepare for the worst case and then send small blocks).
+//
+// Each case reports its processing time per second of audio ("s/audio-s": 0.01 means one
+// hundredth of real time; lower is better). After the run, every case is also stated as a ratio
+// to the reference measured in the same run: the advanced interface at the base rate with
+// 512-sample blocks.
 
 #include "engine/PluginProcessor.h"
 
 #include <benchmark/benchmark.h>
 
+#include <iomanip>
+#include <iostream>
+#include <string>
+#include <tuple>
+#include <vector>
+
 namespace
 {
 constexpr double sampleRate = 48000.0;
-constexpr int blockSize = 512;
 
 void setPlain (juce::AudioProcessorValueTreeState& tree, const char* id, float value)
 {
@@ -17,67 +27,152 @@ void setPlain (juce::AudioProcessorValueTreeState& tree, const char* id, float v
     parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
 }
 
-/** factor 1 runs the base rate; 2, 4 or 8 the oversampled path. */
-void processBlockAtFactor (benchmark::State& state)
+/** Arguments: simple interface (0 or 1), factor (1: the base rate; 2, 4 or 8), host block size,
+    prepared maximum block size. */
+void processBlock (benchmark::State& state)
 {
-    const auto factor = (int) state.range (0);
+    const bool simple = state.range (0) != 0;
+    const auto factor = (int) state.range (1);
+    const auto hostBlock = (int) state.range (2);
+    const auto preparedBlock = (int) state.range (3);
 
     OrvCompressorAudioProcessor processor;
-    processor.setRateAndBufferSizeDetails (sampleRate, blockSize);
-    processor.prepareToPlay (sampleRate, blockSize);
 
-    auto& tree = processor.mainParameters;
-    setPlain (tree, "simpleInterface", 0.0f);
-    setPlain (tree, "threshold", -30.0f);
-    setPlain (tree, "oversampling", factor > 1 ? 1.0f : 0.0f);
-    setPlain (tree, "os4X", factor == 4 ? 1.0f : 0.0f);
-    setPlain (tree, "os8X", factor == 8 ? 1.0f : 0.0f);
+    // The switches are set before the first prepare, which builds the oversampler they choose;
+    // with neither 4x nor 8x on, the 2x oversampler the processor starts with stays.
+    if (simple)
+    {
+        // The default simple interface ("Vocal", automatic make-up), oversampled when asked.
+        setPlain (processor.smallUIParameters, "oversampleSmallUI", factor > 1 ? 1.0f : 0.0f);
+        setPlain (processor.smallUIParameters, "os4XSmallUI", factor == 4 ? 1.0f : 0.0f);
+        setPlain (processor.smallUIParameters, "os8XSmallUI", factor == 8 ? 1.0f : 0.0f);
+    }
+    else
+    {
+        auto& tree = processor.mainParameters;
+        setPlain (tree, "simpleInterface", 0.0f);
+        setPlain (tree, "threshold", -30.0f);
+        setPlain (tree, "oversampling", factor > 1 ? 1.0f : 0.0f);
+        setPlain (tree, "os4X", factor == 4 ? 1.0f : 0.0f);
+        setPlain (tree, "os8X", factor == 8 ? 1.0f : 0.0f);
+    }
 
-    juce::AudioBuffer<float> block (4, blockSize);
-    juce::MidiBuffer midi;
+    processor.setRateAndBufferSizeDetails (sampleRate, preparedBlock);
+    processor.prepareToPlay (sampleRate, preparedBlock);
+    processor.timerCallback();
+
+    if (factor > 1 && processor.compressor.getOversamplerFactor() != factor)
+    {
+        state.SkipWithError ("the oversampler is not at the factor asked for");
+        return;
+    }
+
+    // One second of noise, made before the measurement; each iteration copies the next host
+    // block out of it (a copy of a few kilobytes, as a host fills its buffers) and processes it.
+    juce::AudioBuffer<float> source (2, (int) sampleRate);
     juce::Random random (1);
 
-    auto fill = [&]
+    for (int channel = 0; channel < 2; ++channel)
+        for (int i = 0; i < source.getNumSamples(); ++i)
+            source.setSample (channel, i, random.nextFloat() * 1.6f - 0.8f);
+
+    juce::AudioBuffer<float> block (4, hostBlock);
+    block.clear();
+    juce::MidiBuffer midi;
+    int position = 0;
+
+    const auto processNext = [&]
     {
+        if (position + hostBlock > source.getNumSamples())
+            position = 0;
+
         for (int channel = 0; channel < 2; ++channel)
-            for (int i = 0; i < blockSize; ++i)
-                block.setSample (channel, i, random.nextFloat() * 1.6f - 0.8f);
+            block.copyFrom (channel, 0, source, channel, position, hostBlock);
+
+        position += hostBlock;
+        processor.processBlock (block, midi);
     };
 
-    // One block copies the oversampling choices; the timer's rebuild then installs the factor.
-    fill();
-    processor.processBlock (block, midi);
-
-    if (factor > 2)
-    {
-        processor.oversamplingChangeRequested = true;
-        processor.timerCallback();
-    }
+    // The first blocks write the simple interface's pinned values and size the hand-over.
+    for (int warmUp = 0; warmUp < 8; ++warmUp)
+        processNext();
 
     for (auto _ : state)
     {
-        state.PauseTiming();
-        fill();
-        state.ResumeTiming();
-
-        processor.processBlock (block, midi);
+        processNext();
         benchmark::DoNotOptimize (block.getReadPointer (0));
     }
 
     // Processing time per second of audio: the audio seconds as an inverted rate.
-    const double audioSeconds = (double) state.iterations() * blockSize / sampleRate;
+    const double audioSeconds = (double) state.iterations() * hostBlock / sampleRate;
     state.counters["s/audio-s"] = benchmark::Counter (audioSeconds, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-    state.SetLabel (factor == 1 ? "base rate" : std::to_string (factor) + "x oversampling");
+    state.SetLabel (std::string (simple ? "simple" : "advanced") + ", "
+                    + (factor == 1 ? "base rate" : std::to_string (factor) + "x") + ", "
+                    + std::to_string (hostBlock) + " of " + std::to_string (preparedBlock));
 }
+
+constexpr const char* referenceName = "processBlock/simple:0/factor:1/block:512/prepared:512";
+
+/** The console's report, then every case's time per audio second as a ratio to the reference's. */
+class RatioReporter final : public benchmark::ConsoleReporter
+{
+public:
+    void ReportRuns (const std::vector<Run>& runs) override
+    {
+        ConsoleReporter::ReportRuns (runs);
+
+        for (const auto& run : runs)
+            if (run.run_type == Run::RT_Iteration && ! run.error_occurred)
+                if (const auto counter = run.counters.find ("s/audio-s"); counter != run.counters.end())
+                    costs.emplace_back (run.benchmark_name(), run.report_label, counter->second.value);
+    }
+
+    void Finalize() override
+    {
+        ConsoleReporter::Finalize();
+
+        double reference = 0.0;
+
+        for (const auto& [name, label, cost] : costs)
+            if (name == referenceName)
+                reference = cost;
+
+        if (reference <= 0.0)
+            return;
+
+        std::cout << "\nTime per second of audio, as a ratio to " << referenceName << ":\n";
+
+        for (const auto& [name, label, cost] : costs)
+            std::cout << "  " << std::fixed << std::setprecision (2) << cost / reference << "  " << label << "\n";
+    }
+
+private:
+    std::vector<std::tuple<std::string, std::string, double>> costs;
+};
 } // namespace
 
-BENCHMARK (processBlockAtFactor)->Arg (1)->Arg (2)->Arg (4)->Arg (8)->Unit (benchmark::kMicrosecond);
+BENCHMARK (processBlock)
+    ->ArgNames ({ "simple", "factor", "block", "prepared" })
+    // Host blocks as long as the prepared maximum.
+    ->Args ({ 0, 1, 512, 512 })
+    ->Args ({ 0, 2, 512, 512 })
+    ->Args ({ 0, 4, 512, 512 })
+    ->Args ({ 0, 8, 512, 512 })
+    ->Args ({ 1, 1, 512, 512 })
+    ->Args ({ 1, 4, 512, 512 })
+    // Short host blocks under a large prepared maximum.
+    ->Args ({ 0, 1, 32, 4096 })
+    ->Args ({ 0, 4, 32, 4096 })
+    ->Args ({ 1, 1, 32, 4096 })
+    ->Args ({ 1, 1, 64, 2048 })
+    ->Unit (benchmark::kMicrosecond);
 
 int main (int argc, char** argv)
 {
     const juce::ScopedJuceInitialiser_GUI juceLibrary;
     benchmark::Initialize (&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks (&reporter);
     benchmark::Shutdown();
     return 0;
 }

@@ -11,6 +11,7 @@ set(QUELLMARK_SOURCES
     ${QUELLMARK_ROOT}/source/engine/MeterSmoothers.cpp
     ${QUELLMARK_ROOT}/source/engine/SavedState.cpp
     ${QUELLMARK_ROOT}/source/engine/AudioBlockFifo.cpp
+    ${QUELLMARK_ROOT}/source/engine/BypassDelay.cpp
     ${QUELLMARK_ROOT}/source/engine/dsp/SimpleCompressor.cpp
     ${QUELLMARK_ROOT}/source/engine/dsp/ReductionStage.cpp
     ${QUELLMARK_ROOT}/source/engine/dsp/ParameterApplication.cpp
@@ -22,6 +23,7 @@ set(QUELLMARK_SOURCES
     ${QUELLMARK_ROOT}/source/gui/SimpleGUI.cpp
     ${QUELLMARK_ROOT}/source/gui/AdvancedGUI.cpp
     ${QUELLMARK_ROOT}/source/gui/AdvancedGUIMeterFeed.cpp
+    ${QUELLMARK_ROOT}/source/gui/SyncGroup.cpp
     ${QUELLMARK_ROOT}/source/gui/CompoundSliders.cpp
     ${QUELLMARK_ROOT}/source/gui/GainMeters.cpp
     ${QUELLMARK_ROOT}/source/gui/Histogram.cpp

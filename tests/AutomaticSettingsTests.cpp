@@ -139,7 +139,7 @@ TEST (AutomaticTimes, TheAnalysisCoversTheWholePreparedBlockLength)
     EXPECT_EQ (crest.peakSquaredState, reference.peakSquaredState);
 }
 
-TEST (AutomaticTimes, ChangingTheSwitchAppliesTheTimesAtOnce)
+TEST (AutomaticTimes, TheSwitchesApplyTheTimesFromTheNextBlock)
 {
     ProcessorHarness h;
     h.useAdvancedInterface();
@@ -152,10 +152,16 @@ TEST (AutomaticTimes, ChangingTheSwitchAppliesTheTimesAtOnce)
     EXPECT_NEAR (stage.attackSeconds, 0.001f, 1.0e-6f); // still the "attack" parameter
 
     h.set ("autoAttack", 1.0f);
-    EXPECT_FLOAT_EQ (stage.attackSeconds, (float) (crest.smoothedAttackSeconds * 1000.0) / 1000.0f);
-
     h.set ("autoRelease", 1.0f);
-    EXPECT_FLOAT_EQ (stage.releaseSeconds, (float) (crest.smoothedReleaseSeconds * 1000.0) / 1000.0f);
+    EXPECT_NEAR (stage.attackSeconds, 0.001f, 1.0e-6f); // nothing changes between blocks
+
+    // The next block starts with the times of the analysis so far.
+    const auto attack = (float) (crest.smoothedAttackSeconds * 1000.0) / 1000.0f;
+    const auto release = (float) (crest.smoothedReleaseSeconds * 1000.0) / 1000.0f;
+    h.process (512, sine (48000.0, 0.5f, 1000.0, 40 * 512));
+
+    EXPECT_FLOAT_EQ (stage.attackSeconds, attack);
+    EXPECT_FLOAT_EQ (stage.releaseSeconds, release);
 }
 
 //==============================================================================
@@ -365,7 +371,7 @@ TEST (AutomaticKnee, KneeAndRatioFollowTheThreshold)
     EXPECT_EQ (stage.slope, 0.0f); // threshold 0 dB: no compression at all
 }
 
-TEST (AutomaticKnee, SwitchingItOffStillAppliesItOnceUntilTheNextBlock)
+TEST (AutomaticKnee, TheSwitchTakesEffectWithTheNextBlock)
 {
     ProcessorHarness h;
     h.useAdvancedInterface();
@@ -376,12 +382,14 @@ TEST (AutomaticKnee, SwitchingItOffStillAppliesItOnceUntilTheNextBlock)
 
     const auto& stage = h.processor.compressor.reductionStage;
     h.set ("autoKnee", 1.0f);
-    EXPECT_NEAR (stage.kneeWidthDb, 30.5f, 1.0e-4f);
+    EXPECT_FLOAT_EQ (stage.kneeWidthDb, 6.0f);
 
     h.process (64, constant (0.0f));
-    h.set ("autoKnee", 0.0f);
     EXPECT_NEAR (stage.kneeWidthDb, 30.5f, 1.0e-4f);
     EXPECT_NEAR (stage.ratio, 10.5f, 1.0e-4f);
+
+    h.set ("autoKnee", 0.0f);
+    EXPECT_NEAR (stage.kneeWidthDb, 30.5f, 1.0e-4f);
 
     h.process (64, constant (0.0f));
     EXPECT_FLOAT_EQ (stage.kneeWidthDb, 6.0f);

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <atomic>
 #include <limits>
+#include <thread>
 #include <vector>
 
 namespace
@@ -245,6 +247,59 @@ TEST (GainComputer, DeepestReductionOfTheLastBlock)
     std::fill (detector.begin(), detector.end(), 0.0f);
     stage.renderReductionDb (detector.data(), reduction.data(), 480);
     EXPECT_EQ (stage.deepestReductionDb.load(), reduction.front());
+}
+
+TEST (GainComputer, TheDeepestReductionIsPublishedOncePerBlock)
+{
+    // The editor's meter reads the value at any moment. With a steady deep reduction it must never
+    // see anything but that reduction: no 0 dB from a block that has started but not finished.
+    ReductionStage stage;
+    stage.prepare (48000.0);
+    stage.setThreshold (-20.0f);
+    stage.setKneeWidth (0.0f);
+    stage.setRatio (4.0f);
+    stage.setAttackMs (1.0f);
+    stage.setReleaseMs (100.0f);
+    stage.reductionLimitDb = -60.0f;
+
+    std::vector<float> detector (512, 1.0f); // 0 dB: 15 dB of reduction once settled
+    std::vector<float> gains (512);
+
+    for (int block = 0; block < 4; ++block)
+        stage.renderGains (detector.data(), gains.data(), 512);
+
+    ASSERT_NEAR (stage.deepestReductionDb.load(), -15.0f, 0.01f);
+
+    std::atomic<bool> started { false }, done { false };
+    std::atomic<int> reads { 0 };
+    std::atomic<float> highestSeen { -100.0f };
+
+    std::thread meter ([&]
+    {
+        started = true;
+
+        while (! done)
+        {
+            const auto value = stage.deepestReductionDb.load();
+
+            if (value > highestSeen.load())
+                highestSeen = value;
+
+            ++reads;
+        }
+    });
+
+    while (! started)
+        std::this_thread::yield();
+
+    for (int block = 0; block < 4000; ++block)
+        stage.renderGains (detector.data(), gains.data(), 512);
+
+    done = true;
+    meter.join();
+
+    EXPECT_GT (reads.load(), 0);
+    EXPECT_NEAR (highestSeen.load(), -15.0f, 0.01f);
 }
 
 TEST (GainComputer, AnEmptyCallOnlyResetsTheDeepestReduction)

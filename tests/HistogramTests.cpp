@@ -339,8 +339,12 @@ TEST (Histogram, flatHistoriesDrawAtTheirOwnHeight)
         EXPECT_TRUE (isRed (image.getPixelAt (500, c.redRow)));
 
         for (const auto otherRow : { 5, 55 })
+        {
             if (otherRow != c.redRow)
+            {
                 EXPECT_FALSE (isRed (image.getPixelAt (500, otherRow))) << "row " << otherRow;
+            }
+        }
     }
 }
 

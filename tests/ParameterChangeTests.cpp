@@ -1,12 +1,15 @@
-// Parameter changes between blocks, and the timer's rebuild of the oversampler.
+// Parameter changes between blocks, the timer's rebuild of the oversampler, and the latency the
+// host is told.
 
 #include "ProcessorHarness.h"
+#include "StateHelpers.h"
 
 #include <gtest/gtest.h>
 
+
 namespace
 {
-/** What a parameter change can write into the compressor, taken at one moment. */
+/** What a parameter change can reach in the compressor and the output stages, taken at one moment. */
 struct Fields
 {
     explicit Fields (const OrvCompressorAudioProcessor& p)
@@ -40,7 +43,7 @@ struct Fields
 };
 } // namespace
 
-TEST (ParameterChanges, TakeEffectInTheGainComputerBeforeTheNextBlock)
+TEST (ParameterChanges, ReachTheCompressorWithTheNextBlock)
 {
     const struct
     {
@@ -65,24 +68,33 @@ TEST (ParameterChanges, TakeEffectInTheGainComputerBeforeTheNextBlock)
         { "limitGr", -20.0f, [] (Fields& f, auto&) { f.reductionLimitDb = -20.0f; } },
         { "autoKnee", 1.0f, [] (Fields& f, auto&)
           {
-              // From the threshold in force, -30 dB (set below before the snapshot).
-              f.kneeWidthDb = 60.0f - (30.0f * 59.0f) / 60.0f;
+              // From the threshold in force, -24 dB.
+              f.kneeWidthDb = 60.0f - (36.0f * 59.0f) / 60.0f;
               f.halfKneeWidthDb = f.kneeWidthDb * 0.5f;
-              f.ratio = 20.0f - (30.0f * 19.0f) / 60.0f;
+              f.ratio = 20.0f - (36.0f * 19.0f) / 60.0f;
               f.slope = 1.0f / f.ratio - 1.0f;
           } },
+        // Nothing analysed yet (silence): the automatic times are 0.
         { "autoAttack", 1.0f, [] (Fields& f, auto&) { f.attackSeconds = 0.0f; f.attackCoefficient = 1.0f; } },
         { "autoRelease", 1.0f, [] (Fields& f, auto&) { f.releaseSeconds = 0.0f; f.releaseCoefficient = 1.0f; } },
+        { "ratioSmallUI", 9.0f, [] (Fields&, auto&) {} }, // the advanced interface is in force
     };
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.id);
-        ProcessorHarness h; // prepared at 48 kHz, no block processed
-        h.set ("threshold", -30.0f);
+        ProcessorHarness h;
+        h.useAdvancedInterface();
+        h.set ("threshold", -24.0f);
+        h.process (64, constant (0.0f));
 
         auto expected = Fields (h.processor);
         h.set (c.id, c.value);
+
+        // The listener writes nothing the audio thread uses: between blocks nothing changes.
+        EXPECT_TRUE (Fields (h.processor) == expected);
+
+        h.process (64, constant (0.0f));
         c.expectedChange (expected, h);
 
         const Fields actual (h.processor);
@@ -92,64 +104,35 @@ TEST (ParameterChanges, TakeEffectInTheGainComputerBeforeTheNextBlock)
         EXPECT_EQ (actual.kneeWidthDb, expected.kneeWidthDb);
         EXPECT_EQ (actual.outputGainDb, expected.outputGainDb);
     }
-
-    ProcessorHarness h;
-    h.set ("attack", 10.0f);
-    EXPECT_NEAR (h.processor.compressor.reductionStage.attackCoefficient, 0.0020811558f, 1.0e-9f);
 }
 
-TEST (ParameterChanges, OtherIdsChangeNothingUntilTheNextBlock)
+TEST (ParameterChanges, NoChangeOfAnyParameterWritesTheCompressorBetweenBlocks)
 {
-    const std::pair<const char*, float> changes[] = {
-        { "bypass", 1.0f },
-        { "makeup", 0.0f },
-        { "lookahead", 1.0f },
-        { "sidechainEnabled", 1.0f },
-        { "releaseHold", 300.0f },
-        { "bpm", 70.0f },
-        { "syncChoices", 1.0f },
-        { "holdReleaseSync", 1.0f },
-        { "shiftSyncHoldPosition", 1.0f },
-        { "syncReleaseToBpm", 1.0f },
-        { "setManualBPM", 1.0f },
-        { "autoThreshold", 1.0f },
-        { "simpleInterface", 0.0f },
-        { "oversampling", 1.0f },
-        { "os8X", 1.0f },
-        { "ratioSmallUI", 9.0f },
-        { "kneeSmallUI", 30.0f },
-        { "attackSmallUI", 50.0f },
-        { "releaseSmallUI", 20.0f },
-        { "thresholdSmallUI", -40.0f },
-        { "outputSmallUI", 10.0f },
-        { "mixSmallUI", 0.3f },
-        { "limitGrSmallUI", -10.0f },
-        { "syncReleaseToBpmSmallUI", 1.0f },
-        { "holdReleaseSyncSmallUI", 1.0f },
-        { "shiftSyncHoldPositionSmallUI", 1.0f },
-        { "setManualBPMSmallUI", 1.0f },
-        { "autoReleaseSmallUI", 1.0f },
-        { "autoAttackSmallUI", 1.0f },
-        { "autoKneeSmallUI", 1.0f },
-        { "autoThresholdSmallUI", 1.0f },
-        { "presetChoicesSmallUI", 3.0f },
-    };
-
-    for (const auto& [id, value] : changes)
+    for (const auto& p : reference::parameters)
     {
-        SCOPED_TRACE (id);
-        ProcessorHarness h;
-        h.process (64, constant (0.1f));
+        SCOPED_TRACE (p.id);
 
-        const Fields before (h.processor);
-        h.set (id, value);
-        ASSERT_NE (h.get (id), h.parameter (id).convertFrom0to1 (h.parameter (id).getDefaultValue())) << "not a change";
-        EXPECT_TRUE (Fields (h.processor) == before);
-        EXPECT_FALSE (h.processor.compressor.oversamplingOn);
+        for (const bool simpleInterface : { false, true })
+        {
+            ProcessorHarness h;
+            h.set ("simpleInterface", simpleInterface ? 1.0f : 0.0f);
+            h.process (64, constant (0.1f));
+
+            const Fields before (h.processor);
+            const auto factor = h.processor.compressor.getOversamplerFactor();
+            const auto* oversampler = h.processor.compressor.oversampler.get();
+
+            h.set (p.id, statehelpers::nonDefaultValue (p, 0));
+
+            EXPECT_TRUE (Fields (h.processor) == before);
+            EXPECT_FALSE (h.processor.compressor.oversamplingOn);
+            EXPECT_EQ (h.processor.compressor.getOversamplerFactor(), factor);
+            EXPECT_EQ (h.processor.compressor.oversampler.get(), oversampler);
+        }
     }
 }
 
-TEST (ParameterChanges, MixTakesEffectWithoutABlockUpdate)
+TEST (ParameterChanges, MixWaitsForThePerBlockUpdate)
 {
     ProcessorHarness h;
     h.useAdvancedInterface();
@@ -158,8 +141,7 @@ TEST (ParameterChanges, MixTakesEffectWithoutABlockUpdate)
 
     h.set ("mix", 0.0f);
 
-    // The compressor alone, without the per-block update: after the mixer's 50 ms ramp the
-    // block leaves fully dry.
+    // The compressor alone, without the per-block update: the mixer still mixes fully wet.
     auto& compressor = h.processor.compressor;
     juce::AudioBuffer<float> input, buffer;
 
@@ -172,6 +154,16 @@ TEST (ParameterChanges, MixTakesEffectWithoutABlockUpdate)
         compressor.process (juce::dsp::ProcessContextReplacing<float> (main));
     }
 
+    EXPECT_LT (rmsOf (buffer, 0), 0.5f * rmsOf (input, 0));
+
+    // A processed block takes the change: after the mixer's 50 ms ramp the block leaves dry.
+    for (int block = 0; block < 8; ++block)
+    {
+        input = h.makeSignal (512, sine (48000.0, 0.9f, 440.0, block * 512));
+        buffer = input;
+        h.process (buffer);
+    }
+
     for (int i = 0; i < 512; ++i)
         ASSERT_EQ (buffer.getSample (0, i), input.getSample (0, i)) << i;
 }
@@ -179,154 +171,161 @@ TEST (ParameterChanges, MixTakesEffectWithoutABlockUpdate)
 //==============================================================================
 namespace
 {
-void processOneBlock (ProcessorHarness& h)
-{
-    h.process (h.blockSize, sine (48000.0, 0.5f, 440.0));
-}
-
 int currentFactor (const ProcessorHarness& h)
 {
     return (int) h.processor.compressor.oversampler->getOversamplingFactor();
 }
 
-/** Raises the request as an oversampling button does, and lets the timer tick once. */
-void requestAndTick (ProcessorHarness& h)
+/** Sets the 4x and 8x switches of one interface and makes it the active one. */
+void choose (ProcessorHarness& h, bool simpleInterface, bool fourTimes, bool eightTimes)
 {
-    h.processor.oversamplingChangeRequested = true;
-    h.processor.timerCallback();
+    h.set ("simpleInterface", simpleInterface ? 1.0f : 0.0f);
+    h.set (simpleInterface ? "os4XSmallUI" : "os4X", fourTimes ? 1.0f : 0.0f);
+    h.set (simpleInterface ? "os8XSmallUI" : "os8X", eightTimes ? 1.0f : 0.0f);
 }
 } // namespace
 
-TEST (OversamplerRebuild, AFreshProcessorRunsAtTwiceTheRateWhateverTheChoices)
+TEST (OversamplerRebuild, TheTimerFollowsTheSwitchesOfTheActiveInterface)
 {
-    ProcessorHarness h;
-    h.useAdvancedInterface();
-    h.set ("os4X", 0.0f);
-    h.set ("os8X", 1.0f);
-    h.set ("oversampling", 1.0f);
-
-    for (int block = 0; block < 3; ++block)
-    {
-        processOneBlock (h);
-        h.processor.timerCallback(); // no request: nothing happens
-    }
-
-    EXPECT_EQ (currentFactor (h), 2);
-    EXPECT_EQ (h.processor.compressor.getOversamplerFactor(), 2);
-    EXPECT_EQ (h.processor.compressor.reductionStage.oversamplingFactor, 2.0f);
-}
-
-TEST (OversamplerRebuild, ServesTheChoiceOfTheLastProcessedBlock)
-{
+    // No editor, no request, no processed block: the switches alone decide.
     const struct
     {
         const char* name;
         bool simpleInterface, fourTimes, eightTimes;
+        bool otherFourTimes, otherEightTimes; // the inactive interface's switches
         int expectedFactor;
     } cases[] = {
-        { "4x", false, true, false, 4 },
-        { "8x", false, false, true, 8 },
-        { "both chosen: 4x", false, true, true, 4 },
-        { "simple interface, 8x", true, false, true, 8 },
+        { "advanced, 8x", false, false, true, true, false, 8 },
+        { "advanced, both: 4x", false, true, true, false, true, 4 },
+        { "simple, 8x", true, false, true, true, false, 8 },
+        { "simple, 4x", true, true, false, false, true, 4 },
     };
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
         ProcessorHarness h;
-        h.set ("simpleInterface", c.simpleInterface ? 1.0f : 0.0f);
-        h.set (c.simpleInterface ? "os4XSmallUI" : "os4X", c.fourTimes ? 1.0f : 0.0f);
-        h.set (c.simpleInterface ? "os8XSmallUI" : "os8X", c.eightTimes ? 1.0f : 0.0f);
-        h.set ("oversampling", 1.0f);
-        h.set ("oversampleSmallUI", 1.0f);
-        processOneBlock (h);
+        choose (h, ! c.simpleInterface, c.otherFourTimes, c.otherEightTimes);
+        choose (h, c.simpleInterface, c.fourTimes, c.eightTimes);
 
-        const auto latencyBefore = h.processor.compressor.oversampler->getLatencyInSamples();
-        requestAndTick (h);
+        // Start from the other factor, so that the tick has something to do.
+        h.processor.compressor.rebuildOversampler (c.expectedFactor == 4 ? 3 : 2);
+        ASSERT_NE (currentFactor (h), c.expectedFactor);
+
+        h.processor.timerCallback();
 
         EXPECT_EQ (currentFactor (h), c.expectedFactor);
         EXPECT_EQ (h.processor.compressor.getOversamplerFactor(), c.expectedFactor);
-        EXPECT_FALSE (h.processor.oversamplingChangeRequested);
-        EXPECT_NE (h.processor.compressor.oversampler->getLatencyInSamples(), latencyBefore);
         EXPECT_EQ (h.processor.compressor.oversampledGainBuffer.getNumChannels(), 2);
         EXPECT_GE (h.processor.compressor.oversampledGainBuffer.getNumSamples(), c.expectedFactor * h.blockSize);
         EXPECT_FALSE (h.processor.isSuspended());
-        EXPECT_EQ (h.processor.getLatencySamples(), 0); // the host is never told of a latency
 
         // The new oversampler processes: finite, compressed output at the new factor.
         h.useAdvancedInterface();
+        h.set (c.simpleInterface ? "os4X" : "os4XSmallUI", c.fourTimes ? 1.0f : 0.0f); // keep the choice
+        h.set (c.simpleInterface ? "os8X" : "os8XSmallUI", c.eightTimes ? 1.0f : 0.0f);
+        h.set ("oversampling", 1.0f);
         h.set ("threshold", -30.0f);
         juce::AudioBuffer<float> output;
 
         for (int block = 0; block < 6; ++block)
             output = h.process (512, sine (48000.0, 0.9f, 440.0, block * 512));
 
+        h.processor.timerCallback();
+        EXPECT_EQ (currentFactor (h), c.expectedFactor);
         EXPECT_EQ (h.processor.compressor.reductionStage.oversamplingFactor, (float) c.expectedFactor);
         EXPECT_LT (output.getMagnitude (0, 512), 0.5f);
         EXPECT_GT (output.getMagnitude (0, 512), 0.05f);
     }
 }
 
-TEST (OversamplerRebuild, ARequestWithNeitherChoiceWaits)
+TEST (OversamplerRebuild, ATickRebuildsOnlyWhenTheChosenFactorDiffersFromTheOneInForce)
 {
     ProcessorHarness h;
-    h.useAdvancedInterface();
-    h.set ("os4X", 0.0f);
-    h.set ("os8X", 0.0f);
-    processOneBlock (h);
+    choose (h, false, false, true);
+    h.processor.timerCallback();
+    ASSERT_EQ (currentFactor (h), 8);
 
-    requestAndTick (h);
+    // The choice in force: however often the timer ticks, requested or not, the oversampler
+    // (and its filter states) stays the same object.
+    const auto* oversampler = h.processor.compressor.oversampler.get();
+
+    for (const bool requested : { false, true, false, true })
+    {
+        h.processor.oversamplingChangeRequested = requested;
+        h.process (h.blockSize, sine (48000.0, 0.5f, 440.0));
+        h.processor.timerCallback();
+
+        EXPECT_EQ (h.processor.compressor.oversampler.get(), oversampler);
+        EXPECT_FALSE (h.processor.oversamplingChangeRequested); // served: the factor is the chosen one
+    }
+
+    // Neither switch on: the factor in force stays, and a request waits for a choice.
+    choose (h, false, false, false);
+    h.processor.oversamplingChangeRequested = true;
+    h.processor.timerCallback();
+    EXPECT_EQ (h.processor.compressor.oversampler.get(), oversampler);
     EXPECT_TRUE (h.processor.oversamplingChangeRequested);
-    EXPECT_EQ (currentFactor (h), 2);
 
-    // The choice reaches the compressor with the next block; the next tick serves it.
-    h.set ("os8X", 1.0f);
+    h.set ("os4X", 1.0f);
     h.processor.timerCallback();
-    EXPECT_EQ (currentFactor (h), 2);
-
-    processOneBlock (h);
-    h.processor.timerCallback();
-    EXPECT_EQ (currentFactor (h), 8);
+    EXPECT_EQ (currentFactor (h), 4);
     EXPECT_FALSE (h.processor.oversamplingChangeRequested);
 }
 
-TEST (OversamplerRebuild, NeverGoesBackToTwiceTheRate)
+TEST (OversamplerRebuild, PrepareBuildsTheChosenFactor)
 {
-    ProcessorHarness h;
-    h.useAdvancedInterface();
-    h.set ("os4X", 0.0f);
-    h.set ("os8X", 1.0f);
-    processOneBlock (h);
-    requestAndTick (h);
-    EXPECT_EQ (currentFactor (h), 8);
+    const struct
+    {
+        const char* name;
+        std::vector<std::pair<const char*, float>> settings; // before the first prepare
+        int expectedFactor, expectedLatency;
+    } cases[] = {
+        { "defaults: 4x chosen in both interfaces, oversampling off", {}, 4, 0 },
+        { "simple interface, 8x", { { "oversampleSmallUI", 1.0f }, { "os4XSmallUI", 0.0f }, { "os8XSmallUI", 1.0f } }, 8, 5 },
+        { "advanced interface, 8x, oversampling off", { { "simpleInterface", 0.0f }, { "os4X", 0.0f }, { "os8X", 1.0f } }, 8, 0 },
+        { "nothing chosen: the 2x oversampler stays", { { "oversampleSmallUI", 1.0f }, { "os4XSmallUI", 0.0f } }, 2, 3 },
+    };
 
-    h.set ("os4X", 1.0f);
-    h.set ("os8X", 0.0f);
-    processOneBlock (h);
-    requestAndTick (h);
-    EXPECT_EQ (currentFactor (h), 4);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        OrvCompressorAudioProcessor processor;
+        ASSERT_EQ (processor.compressor.getOversamplerFactor(), 2);
 
-    // Both choices off (as a restored state may leave them): the request waits at 4x.
-    h.set ("os4X", 0.0f);
-    processOneBlock (h);
-    requestAndTick (h);
-    EXPECT_EQ (currentFactor (h), 4);
-    EXPECT_TRUE (h.processor.oversamplingChangeRequested);
+        for (const auto& [id, value] : c.settings)
+            statehelpers::setPlainValue (processor, id, value);
 
-    // A new prepare keeps the factor and sizes the gain buffer for it.
-    h.processor.prepareToPlay (48000.0, 256);
-    EXPECT_EQ (currentFactor (h), 4);
-    EXPECT_EQ (h.processor.compressor.oversampledGainBuffer.getNumSamples(), 4 * 256);
+        processor.setRateAndBufferSizeDetails (48000.0, 480);
+        processor.prepareToPlay (48000.0, 480);
+
+        EXPECT_EQ ((int) processor.compressor.oversampler->getOversamplingFactor(), c.expectedFactor);
+        EXPECT_EQ (processor.compressor.getOversamplerFactor(), c.expectedFactor);
+        EXPECT_EQ (processor.compressor.oversampledGainBuffer.getNumSamples(), c.expectedFactor * 480);
+        EXPECT_EQ (processor.getLatencySamples(), c.expectedLatency);
+    }
 }
 
-TEST (OversamplerRebuild, AutomaticTimesChangedBetweenBlocksUseTheCurrentFactor)
+TEST (OversamplerRebuild, ANewPrepareKeepsTheFactorInForce)
+{
+    ProcessorHarness h;
+    choose (h, false, false, true);
+    h.processor.timerCallback();
+    ASSERT_EQ (currentFactor (h), 8);
+
+    const auto* oversampler = h.processor.compressor.oversampler.get();
+    h.processor.prepareToPlay (48000.0, 256);
+
+    EXPECT_EQ (h.processor.compressor.oversampler.get(), oversampler);
+    EXPECT_EQ (h.processor.compressor.oversampledGainBuffer.getNumSamples(), 8 * 256);
+}
+
+TEST (OversamplerRebuild, AutomaticTimesUseTheFactorInForce)
 {
     ProcessorHarness h;
     h.useAdvancedInterface();
-    h.set ("os4X", 1.0f);
-    processOneBlock (h);
-    requestAndTick (h);
     h.set ("oversampling", 1.0f);
+    ASSERT_EQ (currentFactor (h), 4);
 
     for (int block = 0; block < 300; ++block)
         h.process (512, sine (48000.0, 0.5f, 1000.0, block * 512));
@@ -336,21 +335,24 @@ TEST (OversamplerRebuild, AutomaticTimesChangedBetweenBlocksUseTheCurrentFactor)
 
     h.set ("autoAttack", 1.0f);
     h.set ("autoRelease", 1.0f);
-    EXPECT_FLOAT_EQ (stage.attackSeconds, (float) (4.0 * crest.smoothedAttackSeconds * 1000.0) / 1000.0f);
-    EXPECT_FLOAT_EQ (stage.releaseSeconds, (float) (4.0 * crest.smoothedReleaseSeconds * 1000.0) / 1000.0f);
+
+    const auto attack = (float) (4.0 * crest.smoothedAttackSeconds * 1000.0) / 1000.0f;
+    const auto release = (float) (4.0 * crest.smoothedReleaseSeconds * 1000.0) / 1000.0f;
+    h.process (512, sine (48000.0, 0.5f, 1000.0, 300 * 512));
+
+    EXPECT_FLOAT_EQ (stage.attackSeconds, attack);
+    EXPECT_FLOAT_EQ (stage.releaseSeconds, release);
     EXPECT_NEAR (stage.attackSeconds, 0.05f, 0.002f);
 }
 
 TEST (OversamplerRebuild, AutomaticTimesDoNotReachForTheOversamplerObject)
 {
-    // The switches can change on another thread while the timer replaces the oversampler: the
-    // factor comes from the compressor's own copy, not from the object being replaced.
+    // The timer may replace the oversampler while the automatic times are worked out: the factor
+    // comes from the compressor's own copy, not from the object being replaced.
     ProcessorHarness h;
     h.useAdvancedInterface();
-    h.set ("os8X", 1.0f);
-    h.set ("os4X", 0.0f);
-    processOneBlock (h);
-    requestAndTick (h);
+    choose (h, false, false, true);
+    h.processor.timerCallback();
     h.set ("oversampling", 1.0f);
 
     for (int block = 0; block < 10; ++block)
@@ -359,11 +361,229 @@ TEST (OversamplerRebuild, AutomaticTimesDoNotReachForTheOversamplerObject)
     auto& compressor = h.processor.compressor;
     auto replacement = std::move (compressor.oversampler); // as if in the middle of the swap
 
-    h.set ("autoAttack", 1.0f);
-    h.set ("autoRelease", 1.0f);
+    compressor.applyAutoAttack();
+    compressor.applyAutoRelease();
 
     compressor.oversampler = std::move (replacement);
 
     EXPECT_FLOAT_EQ (compressor.reductionStage.attackSeconds, (float) (8.0 * compressor.crestFactorDetector.smoothedAttackSeconds * 1000.0) / 1000.0f);
     EXPECT_FLOAT_EQ (compressor.reductionStage.releaseSeconds, (float) (8.0 * compressor.crestFactorDetector.smoothedReleaseSeconds * 1000.0) / 1000.0f);
+}
+
+//==============================================================================
+namespace
+{
+/** The whole-sample shift d (0 .. 10) for which the output is closest to the input delayed by d. */
+int measuredDelay (const juce::AudioBuffer<float>& input, const juce::AudioBuffer<float>& output, int start, int length)
+{
+    int best = -1;
+    double bestError = 0.0;
+
+    for (int d = 0; d <= 10; ++d)
+    {
+        double error = 0.0;
+
+        for (int i = start; i < start + length; ++i)
+        {
+            const auto difference = (double) output.getSample (0, i) - (double) input.getSample (0, i - d);
+            error += difference * difference;
+        }
+
+        if (best < 0 || error < bestError)
+        {
+            best = d;
+            bestError = error;
+        }
+    }
+
+    return best;
+}
+} // namespace
+
+TEST (Latency, TheHostIsToldTheWholeSampleLatencyOfThePathInForce)
+{
+    const struct
+    {
+        const char* name;
+        std::vector<std::pair<const char*, float>> settings;
+        int factor; // 1: the base rate
+        int expectedLatency;
+    } cases[] = {
+        { "base rate", { { "oversampling", 0.0f } }, 1, 0 },
+        { "4x", { { "oversampling", 1.0f } }, 4, 4 },
+        { "8x", { { "oversampling", 1.0f }, { "os4X", 0.0f }, { "os8X", 1.0f } }, 8, 5 },
+        { "8x with the side-chain in use: base rate", { { "oversampling", 1.0f }, { "os4X", 0.0f }, { "os8X", 1.0f }, { "sidechainEnabled", 1.0f } }, 1, 0 },
+        { "simple interface, 8x (no side-chain there)", { { "simpleInterface", 1.0f }, { "oversampleSmallUI", 1.0f }, { "os4XSmallUI", 0.0f }, { "os8XSmallUI", 1.0f }, { "sidechainEnabled", 1.0f }, { "makeupSmallUI", 0.0f }, { "presetChoicesSmallUI", 8.0f }, { "thresholdSmallUI", 0.0f } }, 8, 5 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+
+        ProcessorHarness h;
+        h.useAdvancedInterface();
+        h.set ("ratio", 1.0f); // no compression: the output is the input, late by the path's latency
+
+        for (const auto& [id, value] : c.settings)
+            h.set (id, value);
+
+        // A new prepare, as a host gives after restoring a session, reports the latency at once.
+        h.processor.prepareToPlay (48000.0, 512);
+        EXPECT_EQ (h.processor.getLatencySamples(), c.expectedLatency);
+
+        if (c.factor > 1)
+        {
+            EXPECT_EQ (h.processor.compressor.getOversamplerFactor(), c.factor);
+            EXPECT_EQ (c.expectedLatency, juce::roundToInt (h.processor.compressor.oversampler->getLatencyInSamples()));
+        }
+
+        const auto input = h.makeSignal (4096, sine (48000.0, 0.5f, 100.0), sine (48000.0, 0.9f, 60.0));
+        const auto output = h.processInBlocks (input, { 512 });
+        EXPECT_EQ (measuredDelay (input, output, 2048, 2048), c.expectedLatency);
+
+        h.processor.timerCallback();
+        EXPECT_EQ (h.processor.getLatencySamples(), c.expectedLatency);
+    }
+}
+
+namespace
+{
+/** Records the latency changes the processor announces to its host. */
+struct LatencyWatcher : juce::AudioProcessorListener
+{
+    explicit LatencyWatcher (juce::AudioProcessor& p) : processor (p) { processor.addListener (this); }
+    ~LatencyWatcher() override { processor.removeListener (this); }
+
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
+
+    void audioProcessorChanged (juce::AudioProcessor* p, const ChangeDetails& details) override
+    {
+        if (details.latencyChanged)
+            announced.push_back (p->getLatencySamples());
+    }
+
+    juce::AudioProcessor& processor;
+    std::vector<int> announced;
+};
+} // namespace
+
+TEST (Latency, FollowsThePathWhenItChanges)
+{
+    ProcessorHarness h;
+    h.useAdvancedInterface();
+    ASSERT_EQ (h.processor.getLatencySamples(), 0);
+    LatencyWatcher watcher (h.processor);
+
+    const struct
+    {
+        const char* id;
+        float value;
+        int expectedLatency;
+    } steps[] = {
+        { "oversampling", 1.0f, 4 },     // 4x, the default choice
+        { "os8X", 1.0f, 4 },             // 4x still wins
+        { "os4X", 0.0f, 5 },             // 8x
+        { "sidechainEnabled", 1.0f, 0 }, // the side-chain path runs at the base rate
+        { "simpleInterface", 1.0f, 0 },  // its own oversampling switch is off
+        { "oversampleSmallUI", 1.0f, 4 },
+        { "simpleInterface", 0.0f, 0 },
+        { "sidechainEnabled", 0.0f, 5 },
+        { "oversampling", 0.0f, 0 },
+    };
+
+    std::vector<int> expectedAnnouncements;
+    int previous = 0;
+
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE (juce::String (step.id) + " " + juce::String (step.value));
+        h.set (step.id, step.value);
+        EXPECT_EQ (h.processor.getLatencySamples(), previous); // the listener does not report it
+
+        h.processor.timerCallback();
+        EXPECT_EQ (h.processor.getLatencySamples(), step.expectedLatency);
+
+        if (step.expectedLatency != previous)
+            expectedAnnouncements.push_back (step.expectedLatency);
+
+        previous = step.expectedLatency;
+    }
+
+    // Each change announced once; no announcement when the latency stays.
+    EXPECT_EQ (watcher.announced, expectedAnnouncements);
+}
+
+TEST (Latency, BypassedAudioIsLateByTheReportedLatency)
+{
+    // Both bypasses: the plug-in's own "bypass" parameter, and the host's, which the framework
+    // sends to processBlockBypassed.
+    for (const bool hostBypass : { false, true })
+    {
+        for (const bool oversampling : { false, true })
+        {
+            SCOPED_TRACE (std::string (hostBypass ? "host's bypass" : "\"bypass\"") + (oversampling ? ", 4x" : ", base rate"));
+            ProcessorHarness h;
+            h.useAdvancedInterface();
+            h.set ("oversampling", oversampling ? 1.0f : 0.0f);
+            h.processor.timerCallback();
+
+            const auto latency = h.processor.getLatencySamples();
+            ASSERT_EQ (latency, oversampling ? 4 : 0);
+
+            const auto signal = h.makeSignal (4 * 300, sine (48000.0, 0.9f, 440.0), sine (48000.0, 0.7f, 50.0));
+            juce::AudioBuffer<float> output (signal);
+            juce::MidiBuffer midi;
+
+            // Processed blocks, then bypassed ones: the bypassed audio continues the signal.
+            for (int start = 0; start < signal.getNumSamples(); start += 300)
+            {
+                const bool bypassed = start >= 600;
+                juce::AudioBuffer<float> block (output.getArrayOfWritePointers(), output.getNumChannels(), start, 300);
+
+                if (hostBypass && bypassed)
+                {
+                    h.processor.processBlockBypassed (block, midi);
+                }
+                else
+                {
+                    h.set ("bypass", bypassed ? 1.0f : 0.0f);
+                    h.process (block);
+                }
+            }
+
+            for (int channel = 0; channel < 2; ++channel)
+                for (int i = 600; i < signal.getNumSamples(); ++i)
+                    ASSERT_EQ (output.getSample (channel, i), signal.getSample (channel, i - latency)) << "channel " << channel << ", sample " << i;
+        }
+    }
+}
+
+TEST (Latency, ABypassedBlockShorterThanTheLatencyContinuesTheSignal)
+{
+    ProcessorHarness h;
+    h.useAdvancedInterface();
+    h.set ("oversampling", 1.0f);
+    h.set ("os4X", 0.0f);
+    h.set ("os8X", 1.0f);
+    h.processor.timerCallback();
+    ASSERT_EQ (h.processor.getLatencySamples(), 5);
+
+    const auto signal = h.makeSignal (200, [] (int channel, int i) { return (float) (channel * 1000 + i); });
+    juce::AudioBuffer<float> output (signal);
+    h.set ("bypass", 1.0f);
+
+    for (const auto& [start, length] : { std::pair (0, 100), std::pair (100, 2), std::pair (102, 3), std::pair (105, 1), std::pair (106, 94) })
+    {
+        juce::AudioBuffer<float> block (output.getArrayOfWritePointers(), output.getNumChannels(), start, length);
+        h.process (block);
+    }
+
+    for (int channel = 0; channel < 2; ++channel)
+    {
+        for (int i = 0; i < 5; ++i)
+            EXPECT_EQ (output.getSample (channel, i), 0.0f); // nothing came before
+
+        for (int i = 5; i < 200; ++i)
+            ASSERT_EQ (output.getSample (channel, i), signal.getSample (channel, i - 5)) << "channel " << channel << ", sample " << i;
+    }
 }

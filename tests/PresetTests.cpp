@@ -161,7 +161,7 @@ TEST (Presets, SimpleInterfaceAlwaysMixesFullyWetInTheSameBlock)
         ASSERT_EQ (a.getSample (0, i), b.getSample (0, i)) << i;
 }
 
-TEST (Presets, AutomaticTakesEffectFromTheSecondBlockAndIsReannouncedEveryBlock)
+TEST (Presets, AutomaticTakesEffectFromTheSecondBlock)
 {
     ProcessorHarness h;
     h.set ("attackSmallUI", 3.0f);
@@ -172,8 +172,6 @@ TEST (Presets, AutomaticTakesEffectFromTheSecondBlockAndIsReannouncedEveryBlock)
 
     h.process (480, sine (48000.0, 0.5f, 440.0));
     EXPECT_NEAR (stage.attackSeconds, 0.003f, 1.0e-6f); // the switches were still off
-
-    HostNotifications notifications (h.processor);
 
     for (int block = 0; block < 3; ++block)
     {
@@ -186,13 +184,13 @@ TEST (Presets, AutomaticTakesEffectFromTheSecondBlockAndIsReannouncedEveryBlock)
         EXPECT_FLOAT_EQ (stage.releaseSeconds, release);
         EXPECT_FLOAT_EQ (stage.ratio, 20.0f - ((-15.0f + 60.0f) * 19.0f) / 60.0f); // automatic knee and ratio
     }
-
-    for (auto* id : { "autoKneeSmallUI", "autoReleaseSmallUI", "autoAttackSmallUI" })
-        EXPECT_EQ (notifications.valuesOf (h.parameter (id)), (std::vector<float> { 0, 1, 0, 1, 0, 1 })) << id;
 }
 
-TEST (Presets, FloatWritesAreAnnouncedOnlyWhenTheValueChanges)
+TEST (Presets, WritesAreAnnouncedOnlyWhenTheValueChanges)
 {
+    // From the defaults (every pinned switch off), ten blocks with a preset: each value the preset
+    // changes is announced once, with its final value; a switch that the pinning turns off and
+    // the preset on again is never announced off.
     for (const auto& preset : presetCases)
     {
         SCOPED_TRACE (preset.name);
@@ -213,13 +211,54 @@ TEST (Presets, FloatWritesAreAnnouncedOnlyWhenTheValueChanges)
             EXPECT_EQ (notifications.count (h.parameter (id)), changes ? 1 : 0) << id;
         }
 
+        for (auto* id : pinnedSwitches)
+        {
+            const bool on = std::find_if (preset.switchesOn.begin(), preset.switchesOn.end(), [&] (auto* s) { return juce::String (s) == id; })
+                         != preset.switchesOn.end();
+            EXPECT_EQ (notifications.valuesOf (h.parameter (id)), on ? std::vector<float> { 1.0f } : std::vector<float>()) << id;
+        }
+
         // Already at their pinned values: never announced.
         EXPECT_EQ (notifications.count (h.parameter ("mixSmallUI")), 0);
         EXPECT_EQ (notifications.count (h.parameter ("limitGrSmallUI")), 0);
-
-        // Switches are announced with every write.
-        EXPECT_GE (notifications.count (h.parameter ("setManualBPMSmallUI")), 10);
     }
+}
+
+TEST (Presets, WithSteadySettingsABlockWritesNothing)
+{
+    // Whatever the host or a preset change moved, one block brings the pinned and preset values
+    // back, each announced once; from then on the simple interface announces nothing.
+    ProcessorHarness h;
+    choosePreset (h, "Automatic");
+    simpleBlock (h);
+
+    h.set ("autoThresholdSmallUI", 1.0f); // host automation of a pinned switch
+    h.set ("mixSmallUI", 0.3f);
+    h.set ("limitGrSmallUI", -12.0f);
+    choosePreset (h, "Kick Drum");
+
+    HostNotifications notifications (h.processor);
+    simpleBlock (h);
+
+    const std::pair<const char*, std::vector<float>> expected[] = {
+        { "autoThresholdSmallUI", { 0.0f } },
+        { "mixSmallUI", { 1.0f } },
+        { "limitGrSmallUI", { 0.0f } },    // normalised: -60 dB is the start of the range
+        { "autoKneeSmallUI", { 0.0f } },   // "Automatic" switched these on, "Kick Drum" does not
+        { "autoReleaseSmallUI", { 0.0f } },
+        { "autoAttackSmallUI", { 0.0f } },
+        { "syncReleaseToBpmSmallUI", {} },
+    };
+
+    for (const auto& [id, values] : expected)
+        EXPECT_EQ (notifications.valuesOf (h.parameter (id)), values) << id;
+
+    notifications.clear();
+
+    for (int block = 0; block < 10; ++block)
+        simpleBlock (h);
+
+    EXPECT_TRUE (notifications.counts.empty());
 }
 
 TEST (Presets, AdvancedInterfaceWritesNoParameter)
@@ -264,8 +303,7 @@ TEST (Presets, EachInterfaceTakesItsOwnOversamplingChoices)
             simpleBlock (h);
 
             EXPECT_EQ (h.processor.compressor.oversamplingOn, on);
-            EXPECT_EQ (h.processor.compressor.use4xOversampling, fourTimes);
-            EXPECT_EQ (h.processor.compressor.use8xOversampling, eightTimes);
+            EXPECT_EQ (h.processor.compressor.chosenOversamplerFactor(), fourTimes ? 4 : (eightTimes ? 8 : 0));
         }
     }
 }

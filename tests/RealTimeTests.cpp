@@ -1,16 +1,22 @@
-// processBlock must not allocate: every heap allocation made on the processing thread while a
-// block runs is counted, with the global allocation functions of this test program replaced.
+// processBlock must neither allocate nor lock: every heap allocation and every lock taken on the
+// processing thread while a block runs is counted, with the global allocation functions and the
+// pthread lock functions of this test program replaced.
 //
 // Both roads to the heap are watched: operator new, and the C allocation functions that the
-// framework's buffers use directly. This program is left out of the sanitizer build, whose
-// runtime replaces the same functions.
+// framework's buffers use directly. The locks are those the framework's critical sections (and
+// std::mutex) take: pthread mutexes and read-write locks. This program is left out of the
+// sanitizer builds, whose runtimes replace the same functions.
 
 #include "ProcessorHarness.h"
 
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+#include <pthread.h>
+
 #include <atomic>
 #include <cstdlib>
+#include <mutex>
 #include <new>
 
 extern "C"
@@ -25,6 +31,7 @@ namespace
 {
 thread_local bool countingThisThread = false;
 std::atomic<int> allocationsCounted { 0 };
+std::atomic<int> locksCounted { 0 };
 
 void countAllocation() noexcept
 {
@@ -32,22 +39,49 @@ void countAllocation() noexcept
         allocationsCounted.fetch_add (1);
 }
 
-/** Counts the allocations made on this thread while it is switched on. */
-struct AllocationCounter
+void countLock() noexcept
 {
-    AllocationCounter()
+    if (countingThisThread)
+        locksCounted.fetch_add (1);
+}
+
+/** Counts the allocations and locks of this thread while it is switched on. */
+struct AudioThreadCounter
+{
+    AudioThreadCounter()
     {
         allocationsCounted = 0;
+        locksCounted = 0;
         countingThisThread = true;
     }
 
-    ~AllocationCounter() { countingThisThread = false; }
+    ~AudioThreadCounter() { countingThisThread = false; }
 
     void pause() { countingThisThread = false; }
     void resume() { countingThisThread = true; }
 
-    int count() const { return allocationsCounted.load(); }
+    int allocations() const { return allocationsCounted.load(); }
+    int locks() const { return locksCounted.load(); }
 };
+
+/** The C library's own definition of a function that this program replaces, looked up on first
+    use (static initialisers elsewhere may take locks before this file's have run). */
+template <typename Function>
+Function* libraryFunction (std::atomic<Function*>& cached, const char* name)
+{
+    auto* function = cached.load (std::memory_order_relaxed);
+
+    if (function == nullptr)
+    {
+        function = reinterpret_cast<Function*> (dlsym (RTLD_NEXT, name));
+        cached.store (function, std::memory_order_relaxed);
+    }
+
+    return function;
+}
+
+std::atomic<int (*) (pthread_mutex_t*)> libraryMutexLock { nullptr }, libraryMutexTryLock { nullptr };
+std::atomic<int (*) (pthread_rwlock_t*)> libraryReadLock { nullptr }, libraryWriteLock { nullptr };
 
 void* allocateOrThrow (std::size_t size)
 {
@@ -82,6 +116,30 @@ void free (void* pointer)
 {
     __libc_free (pointer);
 }
+
+int pthread_mutex_lock (pthread_mutex_t* mutex)
+{
+    countLock();
+    return libraryFunction (libraryMutexLock, "pthread_mutex_lock") (mutex);
+}
+
+int pthread_mutex_trylock (pthread_mutex_t* mutex)
+{
+    countLock();
+    return libraryFunction (libraryMutexTryLock, "pthread_mutex_trylock") (mutex);
+}
+
+int pthread_rwlock_rdlock (pthread_rwlock_t* lock)
+{
+    countLock();
+    return libraryFunction (libraryReadLock, "pthread_rwlock_rdlock") (lock);
+}
+
+int pthread_rwlock_wrlock (pthread_rwlock_t* lock)
+{
+    countLock();
+    return libraryFunction (libraryWriteLock, "pthread_rwlock_wrlock") (lock);
+}
 }
 
 void* operator new (std::size_t size) { return allocateOrThrow (size); }
@@ -98,9 +156,10 @@ struct Scenario
 {
     const char* name;
     std::vector<std::pair<const char*, float>> settings;
-    int oversamplingOrder; // 1: the 2x oversampler from construction; 2 or 3: rebuilt at 4x or 8x
+    int oversamplingOrder; // 1, 2 or 3: the oversampler at 2x, 4x or 8x
     int blockSize;
     juce::AudioChannelSet sidechainLayout = juce::AudioChannelSet::stereo();
+    bool hostBypass = false; // the blocks go to processBlockBypassed, as with the host's bypass on
 };
 
 const std::vector<std::pair<const char*, float>> advancedEverything {
@@ -108,24 +167,32 @@ const std::vector<std::pair<const char*, float>> advancedEverything {
     { "autoRelease", 1.0f },     { "autoThreshold", 1.0f }, { "autoKnee", 1.0f },    { "releaseHold", 0.0f },
 };
 
-int allocationsWhileProcessing (const Scenario& s)
+struct Counts
+{
+    int allocations, locks;
+};
+
+Counts countWhileProcessing (const Scenario& s)
 {
     ProcessorHarness h (48000.0, 512, juce::AudioChannelSet::stereo(), s.sidechainLayout);
     h.playHead.set (120.0, 0.0);
 
-    if (s.oversamplingOrder > 1)
-    {
-        h.set ("os4X", s.oversamplingOrder == 2 ? 1.0f : 0.0f);
-        h.set ("os8X", s.oversamplingOrder == 3 ? 1.0f : 0.0f);
-        h.set ("os4XSmallUI", s.oversamplingOrder == 2 ? 1.0f : 0.0f);
-        h.set ("os8XSmallUI", s.oversamplingOrder == 3 ? 1.0f : 0.0f);
-        h.process (512, constant (0.0f));
-        h.processor.oversamplingChangeRequested = true;
-        h.processor.timerCallback();
-    }
+    // The factor in force follows the 4x and 8x switches; with neither on, the one in force
+    // stays, so 2x is set up directly.
+    for (auto* id : { "os4X", "os4XSmallUI" })
+        h.set (id, s.oversamplingOrder == 2 ? 1.0f : 0.0f);
+
+    for (auto* id : { "os8X", "os8XSmallUI" })
+        h.set (id, s.oversamplingOrder == 3 ? 1.0f : 0.0f);
+
+    if (s.oversamplingOrder == 1)
+        h.processor.compressor.rebuildOversampler (1);
 
     for (const auto& [id, value] : s.settings)
         h.set (id, value);
+
+    // The message thread's tick: the factor the switches chose, the latency of the path.
+    h.processor.timerCallback();
 
     std::vector<juce::AudioBuffer<float>> blocks;
 
@@ -135,6 +202,14 @@ int allocationsWhileProcessing (const Scenario& s)
     juce::MidiBuffer midi;
     juce::AudioBuffer<float> pulled;
 
+    const auto processBlock = [&] (juce::AudioBuffer<float>& block)
+    {
+        if (s.hostBypass)
+            h.processor.processBlockBypassed (block, midi);
+        else
+            h.processor.processBlock (block, midi);
+    };
+
     // The editor's side of the hand-over, on this thread but outside the counting, so that the
     // audio thread finds the FIFOs free and copies every block.
     const auto pullAll = [&]
@@ -143,14 +218,15 @@ int allocationsWhileProcessing (const Scenario& s)
             fifo->pull (pulled);
     };
 
-    // Warm-up: the first blocks of a shape may size what the audio thread hands over.
+    // Warm-up: the first blocks of a shape may size what the audio thread hands over, and the
+    // first block writes what the simple interface pins.
     for (int block = 0; block < 4; ++block)
     {
-        h.processor.processBlock (blocks[(size_t) block], midi);
+        processBlock (blocks[(size_t) block]);
         pullAll();
     }
 
-    AllocationCounter counter;
+    AudioThreadCounter counter;
 
     for (size_t block = 4; block < blocks.size(); ++block)
     {
@@ -159,44 +235,72 @@ int allocationsWhileProcessing (const Scenario& s)
         pullAll();
         counter.resume();
 
-        h.processor.processBlock (blocks[block], midi);
+        processBlock (blocks[block]);
     }
 
-    return counter.count();
+    return { counter.allocations(), counter.locks() };
 }
 } // namespace
 
-TEST (RealTime, TheCounterSeesAllocationsOnThisThread)
+TEST (RealTime, TheCounterSeesAllocationsAndLocksOnThisThread)
 {
-    AllocationCounter counter;
+    AudioThreadCounter counter;
     auto* allocated = new int (3);
     juce::HeapBlock<float> block (16);
     delete allocated;
-    EXPECT_GE (counter.count(), 2);
+    EXPECT_GE (counter.allocations(), 2);
+
+    juce::CriticalSection criticalSection;
+    {
+        const juce::ScopedLock lock (criticalSection);
+    }
+    {
+        const juce::ScopedTryLock lock (criticalSection);
+    }
+    std::mutex mutex;
+    {
+        const std::lock_guard<std::mutex> lock (mutex);
+    }
+    EXPECT_EQ (counter.locks(), 3);
+
+    // A parameter written with host notification takes locks.
+    ProcessorHarness h;
+    const auto before = counter.locks();
+    h.set ("autoKneeSmallUI", 1.0f);
+    EXPECT_GT (counter.locks(), before);
 }
 
-TEST (RealTime, ProcessBlockDoesNotAllocate)
+TEST (RealTime, ProcessBlockNeitherAllocatesNorLocksWithSteadyParameters)
 {
     const Scenario scenarios[] = {
-        { "advanced, base rate", advancedEverything, 1, 512 },
-        { "advanced, base rate, side-chain", { { "simpleInterface", 0.0f }, { "sidechainEnabled", 1.0f }, { "mix", 0.5f } }, 1, 512 },
-        { "mono side-chain", { { "simpleInterface", 0.0f }, { "sidechainEnabled", 1.0f } }, 1, 512, juce::AudioChannelSet::mono() },
-        { "disabled side-chain bus", { { "simpleInterface", 0.0f }, { "sidechainEnabled", 1.0f } }, 1, 512, juce::AudioChannelSet::disabled() },
+        { "advanced, base rate", advancedEverything, 2, 512 },
+        { "advanced, base rate, side-chain", { { "simpleInterface", 0.0f }, { "sidechainEnabled", 1.0f }, { "mix", 0.5f } }, 2, 512 },
+        { "mono side-chain", { { "simpleInterface", 0.0f }, { "sidechainEnabled", 1.0f } }, 2, 512, juce::AudioChannelSet::mono() },
+        { "disabled side-chain bus", { { "simpleInterface", 0.0f }, { "sidechainEnabled", 1.0f } }, 2, 512, juce::AudioChannelSet::disabled() },
         { "advanced, 2x", { { "simpleInterface", 0.0f }, { "oversampling", 1.0f }, { "mix", 0.5f }, { "autoAttack", 1.0f } }, 1, 512 },
         { "advanced, 4x", { { "simpleInterface", 0.0f }, { "oversampling", 1.0f }, { "mix", 0.5f } }, 2, 512 },
         { "advanced, 8x", { { "simpleInterface", 0.0f }, { "oversampling", 1.0f }, { "makeup", 1.0f } }, 3, 512 },
-        { "beat-grid hold", { { "simpleInterface", 0.0f }, { "holdReleaseSync", 1.0f } }, 1, 512 },
-        { "host tempo", { { "simpleInterface", 0.0f }, { "syncReleaseToBpm", 1.0f } }, 1, 512 },
-        { "release hold", { { "simpleInterface", 0.0f }, { "releaseHold", 150.0f } }, 1, 512 },
-        { "typed tempo", { { "simpleInterface", 0.0f }, { "setManualBPM", 1.0f } }, 1, 512 },
-        { "simple interface, preset with switches", { { "presetChoicesSmallUI", 4.0f } }, 1, 512 },
+        { "beat-grid hold", { { "simpleInterface", 0.0f }, { "holdReleaseSync", 1.0f } }, 2, 512 },
+        { "host tempo", { { "simpleInterface", 0.0f }, { "syncReleaseToBpm", 1.0f } }, 2, 512 },
+        { "release hold", { { "simpleInterface", 0.0f }, { "releaseHold", 150.0f } }, 2, 512 },
+        { "typed tempo", { { "simpleInterface", 0.0f }, { "setManualBPM", 1.0f } }, 2, 512 },
+        { "simple interface, defaults", {}, 2, 512 },
+        { "simple interface, preset with switches", { { "presetChoicesSmallUI", 4.0f } }, 2, 512 },
         { "simple interface, preset with numbers, 2x", { { "presetChoicesSmallUI", 1.0f }, { "oversampleSmallUI", 1.0f } }, 1, 512 },
-        { "bypass", { { "bypass", 1.0f } }, 1, 512 },
-        { "blocks shorter than prepared", advancedEverything, 1, 200 },
-        { "blocks longer than prepared, oversampled", { { "simpleInterface", 0.0f }, { "oversampling", 1.0f } }, 1, 1300 },
-        { "blocks longer than prepared, beat-grid hold", { { "simpleInterface", 0.0f }, { "holdReleaseSync", 1.0f } }, 1, 1300 },
+        { "simple interface, 8x", { { "presetChoicesSmallUI", 6.0f }, { "oversampleSmallUI", 1.0f } }, 3, 512 },
+        { "bypass", { { "bypass", 1.0f } }, 2, 512 },
+        { "bypass, oversampled: delayed", { { "bypass", 1.0f }, { "oversampleSmallUI", 1.0f } }, 3, 512 },
+        { "host's bypass, oversampled: delayed", { { "simpleInterface", 0.0f }, { "oversampling", 1.0f } }, 2, 512, juce::AudioChannelSet::stereo(), true },
+        { "blocks shorter than prepared", advancedEverything, 2, 200 },
+        { "blocks longer than prepared, oversampled", { { "simpleInterface", 0.0f }, { "oversampling", 1.0f } }, 2, 1300 },
+        { "blocks longer than prepared, beat-grid hold", { { "simpleInterface", 0.0f }, { "holdReleaseSync", 1.0f } }, 2, 1300 },
+        { "blocks longer than prepared, simple interface", { { "presetChoicesSmallUI", 7.0f } }, 2, 1300 },
     };
 
     for (const auto& s : scenarios)
-        EXPECT_EQ (allocationsWhileProcessing (s), 0) << s.name;
+    {
+        const auto counts = countWhileProcessing (s);
+        EXPECT_EQ (counts.allocations, 0) << s.name;
+        EXPECT_EQ (counts.locks, 0) << s.name;
+    }
 }

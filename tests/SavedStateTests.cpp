@@ -162,21 +162,24 @@ TEST (SavedState, AllFiftyValuesSurviveARoundTripThroughASecondInstance)
     }
 }
 
-TEST (SavedState, RestoredValuesReachTheCompressorThroughTheListeners)
+TEST (SavedState, RestoredValuesReachTheCompressorWithTheNextBlock)
 {
     OrvCompressorAudioProcessor source;
+    setPlainValue (source, "simpleInterface", 0.0f);
     setPlainValue (source, "ratio", 4.0f);
     setPlainValue (source, "knee", 20.0f);
     setPlainValue (source, "threshold", -30.0f);
     const auto state = stateOf (source);
 
-    OrvCompressorAudioProcessor target;
-    target.setStateInformation (state.getData(), (int) state.getSize());
+    ProcessorHarness target;
+    target.processor.setStateInformation (state.getData(), (int) state.getSize());
+    target.process (512, constant (0.0f));
 
-    EXPECT_FLOAT_EQ (target.compressor.reductionStage.ratio, 4.0f);
-    EXPECT_FLOAT_EQ (target.compressor.reductionStage.slope, -0.75f);
-    EXPECT_FLOAT_EQ (target.compressor.reductionStage.kneeWidthDb, 20.0f);
-    EXPECT_FLOAT_EQ (target.compressor.reductionStage.thresholdDb, -30.0f);
+    const auto& stage = target.processor.compressor.reductionStage;
+    EXPECT_FLOAT_EQ (stage.ratio, 4.0f);
+    EXPECT_FLOAT_EQ (stage.slope, -0.75f);
+    EXPECT_FLOAT_EQ (stage.kneeWidthDb, 20.0f);
+    EXPECT_FLOAT_EQ (stage.thresholdDb, -30.0f);
 }
 
 TEST (SavedState, ARestoreNotifiesTheHostOnlyOfValuesItChanges)
@@ -293,9 +296,9 @@ TEST (SavedState, ANonFiniteValueNeverReachesAParameterOrTheCompressor)
     EXPECT_FLOAT_EQ (harness.get ("ratio"), 4.0f);
     EXPECT_FLOAT_EQ (harness.get ("threshold"), -20.0f);
     EXPECT_FLOAT_EQ (harness.get ("simpleInterface"), 0.0f);
-    EXPECT_FLOAT_EQ (harness.processor.compressor.reductionStage.ratio, 4.0f);
 
     const auto block = harness.process (512, sine (harness.sampleRate, 0.9f, 1000.0));
+    EXPECT_FLOAT_EQ (harness.processor.compressor.reductionStage.ratio, 4.0f);
 
     for (int channel = 0; channel < harness.numMainChannels(); ++channel)
         for (int i = 0; i < block.getNumSamples(); ++i)
@@ -356,30 +359,62 @@ TEST (SavedState, TheTextGateAcceptsWhatTheFrameworkWrites)
 }
 
 //==============================================================================
-// Restoring switches and values that feed other machinery does not start that machinery.
-TEST (SavedState, RestoringOversamplingChoicesRebuildsNothingByItself)
+TEST (SavedState, ASessionSavedAtAFactorRunsAtThatFactorWithoutTheEditor)
 {
-    OrvCompressorAudioProcessor source;
-    setPlainValue (source, "os4X", 0.0f);
-    setPlainValue (source, "os8X", 1.0f);
-    setPlainValue (source, "os4XSmallUI", 0.0f);
-    setPlainValue (source, "os8XSmallUI", 1.0f);
-    setPlainValue (source, "oversampling", 1.0f);
-    const auto state = stateOf (source);
+    const struct
+    {
+        const char* name;
+        bool simpleInterface, fourTimes, eightTimes;
+        int expectedFactor, expectedLatency;
+    } cases[] = {
+        { "advanced, 8x", false, false, true, 8, 5 },
+        { "advanced, 4x", false, true, false, 4, 4 },
+        { "simple, 8x", true, false, true, 8, 5 },
+    };
 
-    ProcessorHarness harness;
-    const auto factorBefore = harness.processor.compressor.getOversamplerFactor();
-    harness.processor.setStateInformation (state.getData(), (int) state.getSize());
+    for (const auto& c : cases)
+    {
+        OrvCompressorAudioProcessor source;
+        setPlainValue (source, "simpleInterface", c.simpleInterface ? 1.0f : 0.0f);
+        setPlainValue (source, c.simpleInterface ? "oversampleSmallUI" : "oversampling", 1.0f);
+        setPlainValue (source, c.simpleInterface ? "os4XSmallUI" : "os4X", c.fourTimes ? 1.0f : 0.0f);
+        setPlainValue (source, c.simpleInterface ? "os8XSmallUI" : "os8X", c.eightTimes ? 1.0f : 0.0f);
+        const auto state = stateOf (source);
 
-    EXPECT_EQ (harness.get ("os8X"), 1.0f);
-    EXPECT_FALSE (harness.processor.oversamplingChangeRequested);
-    EXPECT_EQ (harness.processor.compressor.getOversamplerFactor(), factorBefore);
+        // A host loading a session restores the state, then prepares.
+        {
+            SCOPED_TRACE (std::string (c.name) + ", restored before prepare");
+            OrvCompressorAudioProcessor target;
+            target.setStateInformation (state.getData(), (int) state.getSize());
+            target.setRateAndBufferSizeDetails (48000.0, 512);
+            target.prepareToPlay (48000.0, 512);
 
-    // Neither the next block nor the next timer tick rebuilds it: only the editor's request does.
-    harness.process (512, sine (harness.sampleRate, 0.5f, 1000.0));
-    harness.processor.timerCallback();
-    EXPECT_EQ (harness.processor.compressor.getOversamplerFactor(), factorBefore);
-    EXPECT_EQ (factorBefore, 2);
+            EXPECT_EQ (target.compressor.getOversamplerFactor(), c.expectedFactor);
+            EXPECT_EQ (target.getLatencySamples(), c.expectedLatency);
+
+            juce::AudioBuffer<float> block (4, 512);
+            juce::MidiBuffer midi;
+            block.clear();
+            target.processBlock (block, midi);
+            EXPECT_EQ (target.compressor.reductionStage.oversamplingFactor, (float) c.expectedFactor);
+        }
+
+        // A state restored into a running instance takes effect at the timer's next tick.
+        {
+            SCOPED_TRACE (std::string (c.name) + ", restored while running");
+            ProcessorHarness harness;
+            harness.process (512, sine (harness.sampleRate, 0.5f, 1000.0));
+            harness.processor.setStateInformation (state.getData(), (int) state.getSize());
+            harness.processor.timerCallback();
+
+            EXPECT_EQ (harness.processor.compressor.getOversamplerFactor(), c.expectedFactor);
+            EXPECT_EQ (harness.processor.getLatencySamples(), c.expectedLatency);
+            EXPECT_FALSE (harness.processor.oversamplingChangeRequested);
+
+            harness.process (512, sine (harness.sampleRate, 0.5f, 1000.0));
+            EXPECT_EQ (harness.processor.compressor.reductionStage.oversamplingFactor, (float) c.expectedFactor);
+        }
+    }
 }
 
 TEST (SavedState, RestoringBpmDoesNotChangeTheTempoInUse)

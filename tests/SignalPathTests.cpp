@@ -90,66 +90,75 @@ TEST (SignalPath, LinkedDetectionReducesBothChannelsByTheLouderOne)
     }
 }
 
-TEST (SignalPath, OversampledPathIsKeyedByTheFirstChannelOnly)
+TEST (SignalPath, BothPathsKeyOnTheLouderChannel)
 {
+    // A loud and a quiet channel, then the same two channels swapped: the gain comes from the
+    // louder one wherever it is, so the outputs are the same, swapped, sample for sample.
     const auto loud = sine (48000.0, 0.9f, 1000.0);
     const auto quiet = sine (48000.0, 0.01f, 1500.0);
+    const auto loudLeft = [=] (int channel, int sample) { return channel == 0 ? loud (channel, sample) : quiet (channel, sample); };
+    const auto loudRight = [=] (int channel, int sample) { return channel == 1 ? loud (channel, sample) : quiet (channel, sample); };
 
-    const struct
+    for (const bool oversampling : { false, true })
     {
-        const char* name;
-        bool loudLeft;
-    } cases[] = { { "loud left", true }, { "loud right", false } };
-
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE (c.name);
-        const auto signal = [&] (int channel, int sample) { return (channel == 0) == c.loudLeft ? loud (channel, sample) : quiet (channel, sample); };
-
-        ProcessorHarness h, uncompressed;
-        useFixedCurve (h, 10.0f);
+        SCOPED_TRACE (oversampling ? "oversampled" : "base rate");
+        ProcessorHarness left, right, uncompressed;
+        useFixedCurve (left, 10.0f);
+        useFixedCurve (right, 10.0f);
         useFixedCurve (uncompressed, 1.0f);
 
-        for (auto* harness : { &h, &uncompressed })
-            harness->set ("oversampling", 1.0f);
+        for (auto* h : { &left, &right, &uncompressed })
+            h->set ("oversampling", oversampling ? 1.0f : 0.0f);
 
-        juce::AudioBuffer<float> output, reference;
+        juce::AudioBuffer<float> a, b, reference;
 
         for (int block = 0; block < 8; ++block)
         {
-            output = h.process (512, signal);
-            reference = uncompressed.process (512, signal);
+            a = left.process (512, loudLeft);
+            b = right.process (512, loudRight);
+            reference = uncompressed.process (512, loudRight);
         }
 
-        if (c.loudLeft)
-        {
-            for (int channel = 0; channel < 2; ++channel)
-                EXPECT_LT (rmsOf (output, channel), 0.3f * rmsOf (reference, channel)) << "channel " << channel;
-        }
-        else
-        {
-            // The loud right channel does not key the gain computer: no gain reduction at all.
-            expectSameChannels (output, reference, 2, "loud right");
-        }
+        for (int channel = 0; channel < 2; ++channel)
+            for (int i = 0; i < 512; ++i)
+                ASSERT_EQ (a.getSample (channel, i), b.getSample (1 - channel, i)) << "channel " << channel << ", sample " << i;
+
+        // The loud right channel is compressed, and the quiet left with it.
+        for (int channel = 0; channel < 2; ++channel)
+            EXPECT_LT (rmsOf (b, channel), 0.3f * rmsOf (reference, channel)) << "channel " << channel;
     }
 }
 
-TEST (SignalPath, BaseRatePathLinksWhereTheOversampledPathDoesNot)
+TEST (SignalPath, WhereTheLeftChannelIsLouderTheOversampledGainIsTheLeftChannelsOwn)
 {
-    ProcessorHarness h, uncompressed;
-    useFixedCurve (h, 10.0f);
-    useFixedCurve (uncompressed, 1.0f);
+    // Left louder everywhere (the right is the left at half level): the left leaves as a mono
+    // block of it does, keyed by the left alone, and the right gets the very same gains.
+    const auto signal = sine (48000.0, 0.9f, 440.0);
+    const auto leftAndHalf = [=] (int channel, int sample) { return channel == 0 ? signal (0, sample) : 0.5f * signal (0, sample); };
 
-    const auto signal = [] (int channel, int sample) { return channel == 0 ? 0.01f : sine (48000.0, 0.9f, 1000.0) (channel, sample); };
-    juce::AudioBuffer<float> output, reference;
+    ProcessorHarness mono (48000.0, 512, juce::AudioChannelSet::mono(), juce::AudioChannelSet::mono());
+    ProcessorHarness stereo;
 
-    for (int block = 0; block < 4; ++block)
+    for (auto* h : { &mono, &stereo })
     {
-        output = h.process (512, signal);
-        reference = uncompressed.process (512, signal);
+        useFixedCurve (*h, 10.0f);
+        h->set ("oversampling", 1.0f);
+        h->set ("mix", 0.8f);
     }
 
-    EXPECT_LT (rmsOf (output, 1), 0.3f * rmsOf (reference, 1));
+    for (int block = 0; block < 6; ++block)
+    {
+        const auto a = mono.process (512, sine (48000.0, 0.9f, 440.0, block * 512));
+        const auto b = stereo.process (512, [=] (int channel, int sample) { return leftAndHalf (channel, block * 512 + sample); });
+
+        for (int i = 0; i < 512; ++i)
+        {
+            ASSERT_EQ (b.getSample (0, i), a.getSample (0, i)) << "block " << block << ", sample " << i;
+            ASSERT_EQ (b.getSample (1, i), 0.5f * a.getSample (0, i)) << "block " << block << ", sample " << i;
+        }
+    }
+
+    EXPECT_EQ (stereo.processor.compressor.reductionStage.oversamplingFactor, 4.0f);
 }
 
 //==============================================================================
@@ -258,12 +267,13 @@ TEST (SignalPath, OversamplingWithTheSidechainInUseStaysAtTheBaseRate)
     EXPECT_EQ (h.processor.compressor.reductionStage.oversamplingFactor, 1.0f);
     EXPECT_EQ (h.processor.compressor.crestFactorDetector.oversamplingFactor, 1.0f);
 
-    // Without the side-chain the same block goes through the oversampler.
+    // Without the side-chain the same block goes through the oversampler (4x: the default choice).
     h.set ("sidechainEnabled", 0.0f);
     output = input;
     h.process (output);
-    EXPECT_EQ (h.processor.compressor.reductionStage.oversamplingFactor, 2.0f);
-    EXPECT_EQ (h.processor.compressor.crestFactorDetector.oversamplingFactor, 2.0f);
+    EXPECT_EQ (h.processor.compressor.getOversamplerFactor(), 4);
+    EXPECT_EQ (h.processor.compressor.reductionStage.oversamplingFactor, 4.0f);
+    EXPECT_EQ (h.processor.compressor.crestFactorDetector.oversamplingFactor, 4.0f);
 }
 
 //==============================================================================
@@ -843,7 +853,9 @@ TEST (SignalPath, ANewPrepareClearsTheWorkBuffersButKeepsTheStates)
     {
         const juce::AudioBuffer<float>* buffer;
         int samples;
-    } buffers[] = { { &compressor.detectorBuffer, 256 }, { &compressor.sidechainBuffer, 256 }, { &compressor.oversampledGainBuffer, 512 } };
+    } buffers[] = { { &compressor.detectorBuffer, 256 },
+                    { &compressor.sidechainBuffer, 256 },
+                    { &compressor.oversampledGainBuffer, compressor.getOversamplerFactor() * 256 } };
 
     for (const auto& b : buffers)
     {

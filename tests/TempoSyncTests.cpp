@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
+#include <vector>
 
 namespace
 {
@@ -142,7 +144,7 @@ TEST (TempoSync, WithoutAPlayHeadOrATempoNothingChanges)
 }
 
 //==============================================================================
-TEST (TypedTempo, TheTempoBoxOutsideManualModeShowsTheTempoInUse)
+TEST (TypedTempo, TheTempoBoxOutsideTypedTempoModeShowsTheTempoInUse)
 {
     ProcessorHarness h;
     juce::TextEditor box;
@@ -154,72 +156,130 @@ TEST (TypedTempo, TheTempoBoxOutsideManualModeShowsTheTempoInUse)
     EXPECT_EQ (box.getText(), juce::String (120.0f));
 }
 
-TEST (TypedTempo, ATypedTempoSetsTheReleaseAndTellsTheHost)
+TEST (TypedTempo, InTypedTempoModeTheBoxShowsBpmAndSettingItUpWritesNothing)
 {
     ProcessorHarness h;
     h.useAdvancedInterface();
     h.set ("setManualBPM", 1.0f);
-    h.set ("syncChoices", noteEight);
-    h.process (480, constant (0.0f));
-    expectReleaseMs (h, 250.0f); // 120 bpm until a tempo is typed
+    h.set ("bpm", 95.0f);
+    HostNotifications notifications (h.processor);
+    const auto releaseBefore = h.processor.compressor.reductionStage.releaseCoefficient;
 
     juce::TextEditor box;
-    box.setText ("95");
     h.processor.compressor.configureBpmEditor (box);
 
     EXPECT_FALSE (box.isReadOnly());
-    EXPECT_EQ (h.processor.compressor.currentBpm, 95.0f);
-    EXPECT_FLOAT_EQ (h.parameter ("bpm").getValue(), 94.0f / 249.0f);
-    expectReleaseMs (h, 250.0f); // the release derived at the last block
+    EXPECT_EQ (box.getText(), "95");
+    EXPECT_EQ (box.getTextToShowWhenEmpty(), "Bpm");
+    EXPECT_TRUE (notifications.counts.empty());
+    EXPECT_EQ (h.get ("bpm"), 95.0f);
+    EXPECT_EQ (h.processor.compressor.reductionStage.releaseCoefficient, releaseBefore);
 
-    h.process (480, constant (0.0f));
-    expectReleaseMs (h, (float) (60000.0 / 95.0) * 0.5f);
-
-    // The host's "bpm" is not read back into the tempo in use.
-    h.set ("bpm", 60.0f);
-    h.process (480, constant (0.0f));
-    EXPECT_EQ (h.processor.compressor.currentBpm, 95.0f);
+    // Setting the box up again (a new editor) changes nothing either.
+    h.processor.compressor.configureBpmEditor (box);
+    EXPECT_EQ (box.getText(), "95");
+    EXPECT_TRUE (notifications.counts.empty());
 }
 
-TEST (TypedTempo, AnEmptyBoxFallsBackTo120Bpm)
+TEST (TypedTempo, TheTempoInUseFollowsBpm)
+{
+    const struct
+    {
+        const char* name;
+        std::function<void (ProcessorHarness&)> setTempo;
+        float expectedBpm;
+    } cases[] = {
+        { "typed", [] (ProcessorHarness& h) { h.processor.compressor.setManualBpm (95.0f); }, 95.0f },
+        { "host automation", [] (ProcessorHarness& h) { h.set ("bpm", 60.0f); }, 60.0f },
+        { "typed, then automated", [] (ProcessorHarness& h)
+          {
+              h.processor.compressor.setManualBpm (95.0f);
+              h.process (480, constant (0.0f));
+              h.set ("bpm", 140.0f);
+          },
+          140.0f },
+        { "restored state", [] (ProcessorHarness& h)
+          {
+              OrvCompressorAudioProcessor source;
+              source.mainParameters.getParameter ("simpleInterface")->setValueNotifyingHost (0.0f);
+              source.mainParameters.getParameter ("setManualBPM")->setValueNotifyingHost (1.0f);
+              source.compressor.setManualBpm (87.0f);
+              juce::MemoryBlock state;
+              source.getStateInformation (state);
+              h.processor.setStateInformation (state.getData(), (int) state.getSize());
+          },
+          87.0f },
+        { "typed 300: the top of \"bpm\"", [] (ProcessorHarness& h) { h.processor.compressor.setManualBpm (300.0f); }, 250.0f },
+        { "typed 0 or 1: 120", [] (ProcessorHarness& h) { h.processor.compressor.setManualBpm (0.0f); }, 120.0f },
+        { "\"bpm\" at 1: 120", [] (ProcessorHarness& h) { h.set ("bpm", 1.0f); }, 120.0f },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        ProcessorHarness h;
+        h.useAdvancedInterface();
+        h.set ("setManualBPM", 1.0f);
+        h.set ("syncChoices", noteEight);
+        h.process (480, constant (0.0f));
+        expectReleaseMs (h, 250.0f); // "bpm" starts at 120
+
+        c.setTempo (h);
+        h.process (480, constant (0.0f));
+
+        EXPECT_EQ (h.processor.compressor.currentBpm.load(), c.expectedBpm);
+        const float expectedMs = (float) (60000.0 / (double) c.expectedBpm) * 0.5f;
+        EXPECT_FLOAT_EQ (h.processor.compressor.tempoReleaseMs, expectedMs);
+        expectReleaseMs (h, expectedMs);
+
+        juce::TextEditor box;
+        h.processor.compressor.configureBpmEditor (box);
+        EXPECT_EQ (box.getText(), juce::String (juce::roundToInt (c.expectedBpm)));
+    }
+}
+
+TEST (TypedTempo, ATempoOfOneOrLessFallsBackTo120Bpm)
 {
     ProcessorHarness h;
     h.useAdvancedInterface();
     h.set ("setManualBPM", 1.0f);
     h.set ("syncChoices", noteHalf);
-
-    juce::TextEditor box;
-    h.processor.compressor.configureBpmEditor (box);
-    EXPECT_EQ (h.processor.compressor.currentBpm, 0.0f);
+    h.processor.compressor.setManualBpm (0.0f);
     EXPECT_EQ (h.parameter ("bpm").getValue(), 0.0f);
 
     h.process (480, constant (0.0f));
-    EXPECT_EQ (h.processor.compressor.currentBpm, 120.0f);
+    EXPECT_EQ (h.processor.compressor.currentBpm.load(), 120.0f);
     expectReleaseMs (h, 15.625f);
 }
 
-TEST (TypedTempo, TheHostNeverSeesANormalisedTempoOutsideZeroToOne)
+TEST (TypedTempo, TheHostHearsOfATypedTempoOnlyWhenItChangesBpm)
 {
+    // "bpm" starts at 120; the host never sees a normalised value outside 0 .. 1.
     const struct
     {
-        const char* text;
-        float expectedNormalised;
-    } cases[] = { { "0", 0.0f }, { "1", 0.0f }, { "250", 1.0f }, { "999", 1.0f }, { "", 0.0f } };
+        float typed;
+        std::vector<float> expectedNormalised;
+    } cases[] = {
+        { 0.0f, { 0.0f } },
+        { 1.0f, { 0.0f } },
+        { 95.0f, { 94.0f / 249.0f } },
+        { 120.0f, {} },
+        { 250.0f, { 1.0f } },
+        { 999.0f, { 1.0f } },
+    };
 
     for (const auto& c : cases)
     {
-        SCOPED_TRACE (c.text);
+        SCOPED_TRACE (c.typed);
         ProcessorHarness h;
         h.set ("setManualBPM", 1.0f);
         HostNotifications notifications (h.processor);
 
-        juce::TextEditor box;
-        box.setText (c.text);
-        h.processor.compressor.configureBpmEditor (box);
+        h.processor.compressor.setManualBpm (c.typed);
+        h.processor.compressor.setManualBpm (c.typed); // the same tempo again: nothing new
 
-        const auto values = notifications.valuesOf (h.parameter ("bpm"));
-        ASSERT_EQ (values.size(), 1u);
-        EXPECT_EQ (values.front(), c.expectedNormalised);
+        EXPECT_EQ (notifications.valuesOf (h.parameter ("bpm")), c.expectedNormalised);
+        EXPECT_EQ (notifications.counts.size(), c.expectedNormalised.empty() ? 0u : 1u);
     }
 }
 

@@ -1,5 +1,6 @@
 # CTest checks of the Windows modules, included by cmake/windows/CMakeLists.txt.
 #   - every architecture: the module file inspected (tests/windows/check_pe.py)
+#   - i686 only: the signal path's floating point is SSE2, not x87 (tests/windows/check_fp.py)
 #   - x86_64 only: the modules loaded and driven by tests/windows/vst3_host.cpp and
 #     tests/windows/aax_host.cpp under wine64 (this machine cannot execute 32-bit x86 code
 #     at all, not even under Wine)
@@ -31,6 +32,18 @@ if(QUELLMARK_WIN_BITS EQUAL 64)
                 --prefix "${CMAKE_BINARY_DIR}/wineprefix")
     # Both Wine checks share one prefix, which the first of them creates.
     set_tests_properties(windows-vst3-wine-host PROPERTIES TIMEOUT 1500 RESOURCE_LOCK wineprefix)
+endif()
+
+if(QUELLMARK_WIN_BITS EQUAL 32)
+    # The signal path's object files (ours and the framework's DSP and audio modules), which
+    # keep their symbols: SSE2 arithmetic, no x87, realigned stacks, a working denormal guard.
+    set(_dsp_objects "$<FILTER:$<TARGET_OBJECTS:Quellmark>,INCLUDE,/source/engine/|/juce_dsp/|/juce_audio_basics/>")
+    add_test(NAME windows-dsp-sse2-32
+        COMMAND "${QUELLMARK_PYTHON3}" "${_tests}/check_fp.py"
+                --objdump "${CMAKE_OBJDUMP}"
+                --denormals "$<FILTER:$<TARGET_OBJECTS:Quellmark>,INCLUDE,/juce_audio_basics/>"
+                "${_dsp_objects}"
+        COMMAND_EXPAND_LISTS)
 endif()
 
 add_test(NAME windows-aax-pe-${QUELLMARK_WIN_BITS}

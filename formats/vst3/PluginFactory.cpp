@@ -166,12 +166,31 @@ const PClassInfo2& compatibilityClassInfo2()
     return info;
 }
 
+/** An ASCII text into a zeroed UTF-16 field of the SDK, cut to the field less its terminator. */
+template <size_t size>
+void copyWidened (char16 (&destination)[size], const char8* source)
+{
+    for (size_t i = 0; i + 1 < size && source[i] != 0; ++i)
+        destination[i] = static_cast<char16> (source[i]);
+}
+
 const PClassInfoW& compatibilityClassInfoW()
 {
+    // The same record in UTF-16. (The SDK's own PClassInfoW::fromAscii writes one element past a
+    // field whose text fills it.)
     static const PClassInfoW info = []
     {
+        const auto& ascii = compatibilityClassInfo2();
         PClassInfoW result;
-        result.fromAscii (compatibilityClassInfo2());
+        std::memcpy (result.cid, ascii.cid, sizeof (TUID));
+        result.cardinality = ascii.cardinality;
+        std::memcpy (result.category, ascii.category, sizeof (result.category));
+        copyWidened (result.name, ascii.name);
+        result.classFlags = ascii.classFlags;
+        std::memcpy (result.subCategories, ascii.subCategories, sizeof (result.subCategories));
+        copyWidened (result.vendor, ascii.vendor);
+        copyWidened (result.version, ascii.version);
+        copyWidened (result.sdkVersion, ascii.sdkVersion);
         return result;
     }();
 
@@ -224,7 +243,12 @@ public:
         if (index != compatibilityClassIndex)
             return framework->getClassInfo (index, info);
 
-        std::memcpy (info, &compatibilityClassInfo2(), sizeof (PClassInfo));
+        // The leading fields of the version 2 record, which are those of the version 1 record.
+        const auto& full = compatibilityClassInfo2();
+        std::memcpy (info->cid, full.cid, sizeof (TUID));
+        info->cardinality = full.cardinality;
+        std::memcpy (info->category, full.category, sizeof (info->category));
+        std::memcpy (info->name, full.name, sizeof (info->name));
         return kResultOk;
     }
 

@@ -20,8 +20,27 @@ namespace
 {
 constexpr double sampleRate = 48000.0;
 constexpr int samplesPerTick = 240; // 5 ms
+constexpr int tickMs = 5;
 constexpr int ticksPerPaint = 3;    // about 60 paints a second
 constexpr double secondsOfAudio = 4.3;
+
+/** Runs the timers of the editor's own components (the meters' peak hold, the tempo box) on the
+    same audio clock as the editor's tick: a host's message loop would have fired them that often. */
+void runComponentTimers (juce::Component& component, int elapsedMs, int stepMs)
+{
+    for (auto* child : component.getChildren())
+    {
+        if (auto* timer = dynamic_cast<juce::Timer*> (child))
+        {
+            const auto interval = timer->getTimerInterval();
+
+            if (interval > 0 && elapsedMs / interval != (elapsedMs - stepMs) / interval)
+                timer->timerCallback();
+        }
+
+        runComponentTimers (*child, elapsedMs, stepMs);
+    }
+}
 
 bool writePng (const juce::Image& image, const juce::File& file)
 {
@@ -61,6 +80,7 @@ juce::Image renderFace (bool simple, float scale)
         music.render (block, samplesPerTick);
         processor.processBlock (block, midi);
         tick.timerCallback();
+        runComponentTimers (*editor, (i + 1) * tickMs, tickMs);
 
         if (i % ticksPerPaint == 0 || i == ticks - 1)
             image = editor->createComponentSnapshot (editor->getLocalBounds(), true, i == ticks - 1 ? scale : 1.0f);

@@ -1,56 +1,39 @@
 #include "engine/PluginProcessor.h"
 
-// Runs on whichever thread changed the parameter: the message thread for the editor, the host's
-// threads for automation, the audio thread when the per-block update writes the simple
-// interface's parameters. Writes single 32-bit fields without a lock; the next block's
-// per-block update writes the gain computer's fields again in any case.
-void OrvCompressorAudioProcessor::parameterChanged (const juce::String& parameterID, float newValue)
-{
-    auto& stage = compressor.reductionStage;
+// A listener runs on whichever thread changed the parameter: the message thread for the editor,
+// the host's threads for automation, the audio thread for the simple interface's own writes,
+// possibly while a block is being processed. So it writes nothing the audio thread uses: every
+// change reaches the compressor, the mixer and the output stages through the per-block update,
+// on the audio thread, before the block that follows it.
+void OrvCompressorAudioProcessor::parameterChanged (const juce::String&, float) {}
 
-    if (parameterID == "ratio")
-        stage.setRatio (newValue);
-    else if (parameterID == "threshold")
-        stage.setThreshold (newValue);
-    else if (parameterID == "attack")
-        stage.setAttackMs (newValue);
-    else if (parameterID == "release")
-        stage.setReleaseMs (newValue);
-    else if (parameterID == "output")
-        outputGain.setGainDecibels (newValue);
-    else if (parameterID == "knee")
-        stage.setKneeWidth (newValue);
-    else if (parameterID == "mix")
-        compressor.setMix (newValue);
-    else if (parameterID == "limitGr")
-        stage.reductionLimitDb = newValue;
-    else if (parameterID == "autoRelease")
-        compressor.applyAutoRelease();
-    else if (parameterID == "autoAttack")
-        compressor.applyAutoAttack();
-    else if (parameterID == "autoKnee")
-        compressor.applyAutoKnee();
-}
-
-// Serves the editor's request to rebuild the oversampler at the 4x or 8x choice of the last
-// processed block. A request with neither choice on waits for a later tick.
+// Keeps the oversampler at the factor the switches of the active interface choose (4x wins when
+// both are on; with neither on, the factor in force stays), whoever set them: the editor, the
+// host or a restored state. The editor's request only says that a switch moved; the switches
+// themselves decide. Then the host learns the latency of the path they choose.
 void OrvCompressorAudioProcessor::timerCallback()
 {
-    if (! oversamplingChangeRequested)
-        return;
+    const auto chosenFactor = compressor.chosenOversamplerFactor();
 
-    int order = 0;
+    if (chosenFactor != 0)
+    {
+        if (chosenFactor != compressor.getOversamplerFactor())
+        {
+            suspendProcessing (true);
 
-    if (compressor.use4xOversampling)
-        order = 2;
-    else if (compressor.use8xOversampling)
-        order = 3;
-    else
-        return;
+            {
+                const juce::ScopedLock lock (oversamplerLock);
 
-    suspendProcessing (true);
-    compressor.rebuildOversampler (order);
-    suspendProcessing (false);
+                // A host thread's prepareToPlay may have built the chosen factor meanwhile.
+                if (chosenFactor != compressor.getOversamplerFactor())
+                    compressor.rebuildOversampler (chosenFactor == 4 ? 2 : 3);
+            }
 
-    oversamplingChangeRequested = false;
+            suspendProcessing (false);
+        }
+
+        oversamplingChangeRequested = false;
+    }
+
+    updateReportedLatency();
 }

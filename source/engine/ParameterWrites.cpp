@@ -24,5 +24,6 @@ void writePlainValue (juce::AudioParameterFloat& parameter, float newValue)
 
 void writeSwitch (juce::AudioParameterBool& parameter, bool on)
 {
-    parameter.setValueNotifyingHost (on ? 1.0f : 0.0f);
+    if (parameter.get() != on)
+        parameter.setValueNotifyingHost (on ? 1.0f : 0.0f);
 }

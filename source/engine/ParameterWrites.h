@@ -8,5 +8,5 @@
     value every block stays silent. */
 void writePlainValue (juce::AudioParameterFloat& parameter, float newValue);
 
-/** Sets a switch and announces it to the host, every time. */
+/** Sets a switch and announces it to the host, only when it is not already in that state. */
 void writeSwitch (juce::AudioParameterBool& parameter, bool on);

@@ -142,12 +142,31 @@ void OrvCompressorAudioProcessor::prepareToPlay (double sampleRate, int maximumE
     const juce::dsp::ProcessSpec spec { sampleRate,
                                         (juce::uint32) juce::jmax (0, maximumExpectedSamplesPerBlock),
                                         (juce::uint32) numChannels };
-    compressor.prepare (spec);
+    {
+        // The timer may be replacing the oversampler on the message thread right now.
+        const juce::ScopedLock lock (oversamplerLock);
+        compressor.prepare (spec);
+    }
+
     outputGain.prepare (spec);
     simpleOutputGain.prepare (spec);
 
     preparedBlockSize = juce::jmax (0, maximumExpectedSamplesPerBlock);
     preparedSampleRate = sampleRate;
+
+    bypassDelay.reset();
+
+    // A host reads the latency when it has prepared the plug-in. Prepared from another thread,
+    // the processor leaves the report to its timer, so that only the message thread reports.
+    if (juce::MessageManager::existsAndIsCurrentThread())
+        updateReportedLatency();
+}
+
+void OrvCompressorAudioProcessor::updateReportedLatency()
+{
+    const auto latency = compressor.chosenPathLatencySamples();
+    reportedLatencySamples.store (latency);
+    setLatencySamples (latency);
 }
 
 void OrvCompressorAudioProcessor::releaseResources()
@@ -228,8 +247,14 @@ void OrvCompressorAudioProcessor::processChunk (juce::AudioBuffer<float>& buffer
 
     compressor.applyParameters (inputPeak, chunkPlayHead, numSamples);
 
+    // Bypassed, the main channels pass as they came, late by the latency the host compensates.
     if (compressor.bypassParam->get())
+    {
+        bypassDelay.delay (mainBus, reportedLatencySamples.load());
         return;
+    }
+
+    bypassDelay.remember (mainBus);
 
     inputFifo.push (mainBus);
     compressor.process (context);
@@ -249,6 +274,15 @@ void OrvCompressorAudioProcessor::processChunk (juce::AudioBuffer<float>& buffer
     }
 
     outputFifo.push (mainBus);
+}
+
+void OrvCompressorAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    for (auto channel = getTotalNumInputChannels(); channel < getTotalNumOutputChannels(); ++channel)
+        buffer.clear (channel, 0, buffer.getNumSamples());
+
+    auto mainBus = getBusBuffer (buffer, true, 0);
+    bypassDelay.delay (mainBus, reportedLatencySamples.load());
 }
 
 //==============================================================================

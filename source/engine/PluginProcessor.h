@@ -4,6 +4,7 @@
 #include <juce_dsp/juce_dsp.h>
 
 #include "engine/AudioBlockFifo.h"
+#include "engine/BypassDelay.h"
 #include "engine/dsp/SimpleCompressor.h"
 
 #include <atomic>
@@ -29,6 +30,10 @@ public:
 
     using juce::AudioProcessor::processBlock;
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+
+    /** The host's own bypass: the main channels pass, delayed by the latency reported to the host. */
+    using juce::AudioProcessor::processBlockBypassed;
+    void processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
 
     double getTailLengthSeconds() const override;
     bool acceptsMidi() const override;
@@ -69,7 +74,9 @@ public:
     AudioBlockFifo compressedFifo;
     AudioBlockFifo outputFifo;
 
-    /** Raised by the editor's oversampling buttons, served by the timer (message thread only). */
+    /** Raised by the editor's oversampling buttons (message thread only). A hint: the timer keeps
+        the oversampler at the factor the switches choose in any case, and lowers it once the
+        factor in force is the chosen one. */
     bool oversamplingChangeRequested = false;
 
     juce::dsp::Gain<float> outputGain;
@@ -86,6 +93,10 @@ private:
 
     void processChunk (juce::AudioBuffer<float>& buffer, bool sidechainEnabled, juce::AudioPlayHead* chunkPlayHead);
 
+    /** Tells the host the latency of the path the switches choose, when it changed. Not for the
+        audio thread: the framework notifies its listeners under a lock. */
+    void updateReportedLatency();
+
     /** Resets the meter smoothers when prepareToPlay has asked for it (see meterResetRate). */
     void takeMeterReset();
 
@@ -96,6 +107,14 @@ private:
 
     int preparedBlockSize = 0;
     double preparedSampleRate = 0.0;
+
+    /** Keeps a host thread's prepareToPlay and the timer's replacement of the oversampler apart
+        (never taken on the audio thread, which the timer keeps out with suspendProcessing). */
+    juce::CriticalSection oversamplerLock;
+
+    /** The latency last reported to the host, for the audio thread's bypass delay. */
+    std::atomic<int> reportedLatencySamples { 0 };
+    BypassDelay bypassDelay;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OrvCompressorAudioProcessor)
 };

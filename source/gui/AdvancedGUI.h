@@ -1,15 +1,28 @@
 #pragma once
 
 #include "gui/Histogram.h"
+#include "gui/LinearSlider.h"
 #include "gui/Meter.h"
+#include "gui/SyncGroup.h"
 #include "gui/ThresholdSlider.h"
+#include "gui/lookandfeel/ButtonLooks.h"
+#include "gui/lookandfeel/SliderLooks.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <memory>
 
 class OrvCompressorAudioProcessor;
 
 namespace Gui
 {
 /** The advanced face of the editor (650 x 546): meter columns, histogram, every control of the
-    main parameter tree but "lookahead", and the release-sync group. */
+    main parameter tree but "lookahead", and the release-sync group.
+
+    Each control is attached to its parameter. The panel keeps the controls enabled according to
+    the switch states (bypass, release mode, automatic settings, oversampling) and asks the
+    processor to rebuild its oversampler when the oversampling switches choose a factor other
+    than the one in force. Message thread only. */
 class AdvancedGUI : public juce::Component,
                     public juce::Button::Listener
 {
@@ -35,10 +48,112 @@ public:
 private:
     OrvCompressorAudioProcessor* audioProcessor;
 
+public:
+    // The controls, public like the release-sync group's (the editor's tick and tests reach them).
     Meter outputMeter;
     Meter inputMeter;
     Histogram histogram { "Gain Reduction" };
+    juce::ToggleButton simpleButton { "Basic" };
+    SyncGroup syncGroup;
     ThresholdSlider thresholdSlider;
+    juce::Slider ratioSlider;
+    juce::Slider attackSlider;
+    juce::Slider releaseSlider;
+    juce::Slider outputSlider;
+    juce::Slider mixSlider;
+    LinearSlider limitSlider;
+    LinearSlider kneeSlider;
+    LinearSlider releaseHoldSlider;
+    juce::ToggleButton autoKneeButton;
+    juce::ToggleButton autoMakeupButton;
+    juce::ToggleButton autoThresholdButton;
+    juce::ToggleButton bypassButton;
+    juce::ToggleButton sidechainButton;
+    juce::ToggleButton showKneeButton;
+    juce::ToggleButton oversamplingButton;
+    juce::ToggleButton os4xButton;
+    juce::ToggleButton os8xButton;
+    juce::TextButton autoReleaseButton;
+    juce::TextButton autoAttackButton;
+
+private:
+    using SliderAttachment = juce::AudioProcessorValueTreeState::SliderAttachment;
+    using ButtonAttachment = juce::AudioProcessorValueTreeState::ButtonAttachment;
+
+    /** Keeps "4x" and "8x" exclusive on the user's clicks only. It listens to both switches
+        after their attachments were made, so it hears a click before the attachment passes it
+        on: a switch whose state differs from its parameter was clicked by the user, one that
+        matches it follows its parameter (host, restored state) and is left alone. */
+    struct FactorSwitchClicks final : public juce::Button::Listener
+    {
+        explicit FactorSwitchClicks (AdvancedGUI& owner) : panel (owner) {}
+        void buttonClicked (juce::Button* button) override;
+
+        AdvancedGUI& panel;
+    };
+
+    /** Re-derives the release mode when the hold-release time crosses 1 ms. */
+    struct HoldReleaseTime final : public juce::Slider::Listener
+    {
+        explicit HoldReleaseTime (AdvancedGUI& owner) : panel (owner) {}
+        void sliderValueChanged (juce::Slider* slider) override;
+
+        AdvancedGUI& panel;
+        bool holding = false;
+    };
+
+    void setUpSlider (juce::Slider* slider);
+    void setUpButton (juce::Button* button);
+    void createAttachments();
+    void updateEnablement();
+
+    /** Raises the processor's rebuild request when the switches choose a factor other than the
+        one in force. */
+    void requestOversamplerRebuildIfNeeded();
+
+    juce::Array<juce::Slider*> sliders;
+    juce::Array<juce::Button*> buttons;
+
+    GeneralSliderLAF knobLAF;
+    GeneralSliderLAF attackLAF;
+    GeneralSliderLAF releaseLAF;
+    GeneralSliderLAF mixLAF;
+    GeneralSliderLAF outputLAF;
+    TextButtonLAF autoAttackLAF;
+    TextButtonLAF autoReleaseLAF;
+    SimpleAndAdvancedGUIToggleButtonLAF simpleButtonLAF { true };
+    PowerButtonLAF powerButtonLAF;
+    SideChainButtonLAF sideChainButtonLAF;
+    OnlyTextButtonLAF onlyTextButtonLAF;
+    AutoToggleButtonLAF autoToggleButtonLAF;
+
+    std::unique_ptr<SliderAttachment> thresholdAttachment;
+    std::unique_ptr<SliderAttachment> outputAttachment;
+    std::unique_ptr<SliderAttachment> ratioAttachment;
+    std::unique_ptr<SliderAttachment> attackAttachment;
+    std::unique_ptr<SliderAttachment> releaseAttachment;
+    std::unique_ptr<SliderAttachment> kneeAttachment;
+    std::unique_ptr<SliderAttachment> limitAttachment;
+    std::unique_ptr<SliderAttachment> mixAttachment;
+    std::unique_ptr<SliderAttachment> releaseHoldAttachment;
+    std::unique_ptr<ButtonAttachment> bypassAttachment;
+    std::unique_ptr<ButtonAttachment> makeupAttachment;
+    std::unique_ptr<ButtonAttachment> autoReleaseAttachment;
+    std::unique_ptr<ButtonAttachment> autoAttackAttachment;
+    std::unique_ptr<ButtonAttachment> autoKneeAttachment;
+    std::unique_ptr<ButtonAttachment> autoThresholdAttachment;
+    std::unique_ptr<ButtonAttachment> sidechainAttachment;
+    std::unique_ptr<ButtonAttachment> simpleButtonAttachment;
+    std::unique_ptr<ButtonAttachment> showKneeAttachment;
+    std::unique_ptr<ButtonAttachment> oversamplingAttachment;
+    std::unique_ptr<ButtonAttachment> os4xAttachment;
+    std::unique_ptr<ButtonAttachment> os8xAttachment;
+
+    FactorSwitchClicks factorSwitchClicks { *this };
+    HoldReleaseTime holdReleaseTime { *this };
+
+    std::unique_ptr<juce::Drawable> logo;
+    std::unique_ptr<juce::Drawable> nameArtwork;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AdvancedGUI)
 };

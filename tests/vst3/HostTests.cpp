@@ -3,6 +3,7 @@
 #include "ExpectedParameters.h"
 
 #include "HostedBundle.h"
+#include "MessageLoop.h"
 
 #include <gtest/gtest.h>
 
@@ -38,6 +39,37 @@ protected:
                                  amplitude * (float) std::sin (juce::MathConstants<double>::twoPi * 1000.0 * (startSample + i) / sampleRate));
 
         return block;
+    }
+
+    /** The host's index of one of the plug-in's parameters. */
+    static int indexOf (const char* id)
+    {
+        for (const auto& p : reference::parameters)
+            if (juce::String (p.id) == id)
+                return p.hint - 1;
+
+        ADD_FAILURE() << "unknown id " << id;
+        return 0;
+    }
+
+    void set (const char* id, float normalisedValue)
+    {
+        instance->getParameters()[indexOf (id)]->setValueNotifyingHost (normalisedValue);
+    }
+
+    /** Processes blocks and runs the message loop until the host sees the given latency, for a
+        few seconds at most: the plug-in's timer reports it, and the host learns it through the
+        message loop. */
+    bool hostSeesLatency (int latency)
+    {
+        for (int attempt = 0; attempt < 300 && instance->getLatencySamples() != latency; ++attempt)
+        {
+            auto block = sineBlock (0.1f, 0);
+            instance->processBlock (block, midi);
+            runMessageLoopFor (10);
+        }
+
+        return instance->getLatencySamples() == latency;
     }
 
     static constexpr double sampleRate = 48000.0;
@@ -143,7 +175,9 @@ TEST_F (HostedPlugin, CompressesAndBypasses)
         for (int i = 0; i < blockSize; ++i)
             ASSERT_TRUE (std::isfinite (processed.getSample (channel, i)));
 
-        EXPECT_GT (std::abs (processed.getMagnitude (channel, 0, blockSize) - input.getMagnitude (channel, 0, blockSize)), 0.01f);
+        // Compressed: the level comes down, by about 6 dB after the automatic make-up gain.
+        EXPECT_LT (processed.getRMSLevel (channel, 0, blockSize), 0.75f * input.getRMSLevel (channel, 0, blockSize));
+        EXPECT_LT (processed.getMagnitude (channel, 0, blockSize), 0.75f * input.getMagnitude (channel, 0, blockSize));
     }
 
     // "bypass" is an ordinary parameter of the plug-in: on, the block leaves as it came.
@@ -161,5 +195,73 @@ TEST_F (HostedPlugin, CompressesAndBypasses)
         for (int i = 0; i < blockSize; ++i)
             ASSERT_EQ (processed.getSample (channel, i), unchanged.getSample (channel, i));
 
+    instance->releaseResources();
+}
+
+TEST_F (HostedPlugin, ReportsTheLatencyOfOversamplingAndDelaysBypassedAudioByIt)
+{
+    instance->prepareToPlay (sampleRate, blockSize);
+    EXPECT_EQ (instance->getLatencySamples(), 0);
+
+    // The simple interface's oversampling, at its default 4x: late by 4 whole samples.
+    set ("oversampleSmallUI", 1.0f);
+    ASSERT_TRUE (hostSeesLatency (4)) << "latency " << instance->getLatencySamples();
+
+    // Processed blocks, then the host's bypass, then the plug-in's own "bypass": the bypassed
+    // audio continues the signal, late by the reported latency.
+    constexpr int numBlocks = 12;
+    juce::AudioBuffer<float> input (instance->getTotalNumInputChannels(), numBlocks * blockSize), output;
+    input.clear();
+
+    for (int channel = 0; channel < 2; ++channel)
+        for (int i = 0; i < input.getNumSamples(); ++i)
+            input.setSample (channel, i, 0.9f * (float) std::sin (juce::MathConstants<double>::twoPi * 440.0 * i / sampleRate));
+
+    output = input;
+    auto* hostBypass = instance->getParameters()[50];
+
+    for (int block = 0; block < numBlocks; ++block)
+    {
+        hostBypass->setValueNotifyingHost (block >= 4 && block < 8 ? 1.0f : 0.0f);
+        set ("bypass", block >= 8 ? 1.0f : 0.0f);
+
+        juce::AudioBuffer<float> view (output.getArrayOfWritePointers(), output.getNumChannels(), block * blockSize, blockSize);
+        instance->processBlock (view, midi);
+    }
+
+    for (int channel = 0; channel < 2; ++channel)
+        for (int i = 4 * blockSize; i < numBlocks * blockSize; ++i)
+            ASSERT_EQ (output.getSample (channel, i), input.getSample (channel, i - 4)) << "channel " << channel << ", sample " << i;
+
+    // Back at the base rate: no latency.
+    set ("bypass", 0.0f);
+    set ("oversampleSmallUI", 0.0f);
+    EXPECT_TRUE (hostSeesLatency (0)) << "latency " << instance->getLatencySamples();
+
+    instance->releaseResources();
+}
+
+TEST_F (HostedPlugin, ASessionSavedAt8xComesBackAt8x)
+{
+    instance->prepareToPlay (sampleRate, blockSize);
+    set ("oversampleSmallUI", 1.0f);
+    set ("os4XSmallUI", 0.0f);
+    set ("os8XSmallUI", 1.0f);
+    ASSERT_TRUE (hostSeesLatency (5)) << "latency " << instance->getLatencySamples();
+
+    juce::MemoryBlock state;
+    instance->getStateInformation (state);
+    instance->releaseResources();
+    instance.reset();
+
+    // A host loading the session: a new instance, its state, then processing. No editor.
+    juce::String error;
+    auto restored = loadBundle (sampleRate, blockSize, error);
+    ASSERT_NE (restored, nullptr) << error;
+    restored->setStateInformation (state.getData(), (int) state.getSize());
+    restored->prepareToPlay (sampleRate, blockSize);
+
+    instance = std::move (restored);
+    EXPECT_TRUE (hostSeesLatency (5)) << "latency " << instance->getLatencySamples();
     instance->releaseResources();
 }

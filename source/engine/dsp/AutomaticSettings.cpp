@@ -32,7 +32,7 @@ void SimpleCompressor::applyAutoThreshold (float inputPeak, int numSamples)
 // ratio: knee 60 .. 1 dB and ratio 20 .. 1 over thresholds of -60 .. 0 dB.
 void SimpleCompressor::applyAutoKnee()
 {
-    const float heightAboveFloor = reductionStage.thresholdDb - (-60.0f);
+    const float heightAboveFloor = reductionStage.thresholdDb.load (std::memory_order_relaxed) - (-60.0f);
 
     reductionStage.setKneeWidth (60.0f - (heightAboveFloor * 59.0f) / 60.0f);
     reductionStage.setRatio (20.0f - (heightAboveFloor * 19.0f) / 60.0f);
@@ -57,8 +57,9 @@ float SimpleCompressor::computeAutoMakeupDb() const
     const float b = (attack * 0.1f) / 0.0999f + 0.1f;
     const float releaseFactor = std::min (b, static_cast<float> (std::pow (static_cast<double> (b / 0.1f), static_cast<double> (release))) * 0.1f);
 
-    const float ratio = stage.ratio > 1.0f ? stage.ratio : 1.0001f;
-    const float threshold = std::abs (stage.thresholdDb);
+    const float ratioInForce = stage.ratio.load (std::memory_order_relaxed);
+    const float ratio = ratioInForce > 1.0f ? ratioInForce : 1.0001f;
+    const float threshold = std::abs (stage.thresholdDb.load (std::memory_order_relaxed));
 
     float compression = (threshold - (threshold / ratio - 1.0f)) * 0.5f;
 

@@ -3,7 +3,8 @@
 #include "engine/ParameterWrites.h"
 
 // Once per block, before the bypass test: the parameters of the active interface go into the
-// gain computer, the mixer and the oversampling choices.
+// gain computer, the mixer and the oversampling switch. (The 4x and 8x choices are read from
+// their parameters by the processor's timer, which rebuilds the oversampler.)
 
 namespace
 {
@@ -59,8 +60,6 @@ void SimpleCompressor::applyParameters (float inputPeak, juce::AudioPlayHead* pl
         }
 
         oversamplingOn = oversamplingParam->get();
-        use4xOversampling = os4XParam->get();
-        use8xOversampling = os8XParam->get();
 
         stage.reductionLimitDb = stage.limitGrParam->get();
         setMix (mixParam->get());
@@ -95,26 +94,22 @@ void SimpleCompressor::applyParameters (float inputPeak, juce::AudioPlayHead* pl
     stage.reductionLimitDb = stage.limitGrSmallUIParam->get();
 
     // The simple interface always runs fully wet, with the features its panel does not offer
-    // pinned off. What is written here reaches the gain computer from the next block on.
+    // pinned off, and with the values of the chosen preset. What is written here reaches the gain
+    // computer from the next block on. Each parameter is written once, with the value it ends the
+    // block with, and only when that differs from the value it holds: with steady settings the
+    // block writes nothing, so the host hears of no change and no listener runs.
     writePlainValue (*mixSmallUIParam, 1.0f);
     setMix (mixSmallUIParam->get());
 
-    for (auto* pinnedOff : { autoKneeSmallUIParam,
-                             autoReleaseSmallUIParam,
-                             autoAttackSmallUIParam,
-                             syncReleaseToBpmSmallUIParam,
-                             autoThresholdSmallUIParam,
-                             holdReleaseSyncSmallUIParam,
-                             shiftSyncHoldPositionSmallUIParam,
-                             setManualBPMSmallUIParam })
-        writeSwitch (*pinnedOff, false);
-
     writePlainValue (*stage.limitGrSmallUIParam, -60.0f);
+
+    // The pinned switches are off unless the preset switches them on.
+    bool autoKnee = false, autoRelease = false, autoAttack = false, syncRelease = false;
 
     switch (static_cast<Preset> (presetChoicesSmallUIParam->getIndex()))
     {
         case Preset::vocal:
-            writeSwitch (*autoKneeSmallUIParam, true);
+            autoKnee = true;
             writePlainValue (*attackSmallUIParam, 2.0f);
             writePlainValue (*releaseSmallUIParam, 30.0f);
             break;
@@ -139,9 +134,9 @@ void SimpleCompressor::applyParameters (float inputPeak, juce::AudioPlayHead* pl
             break;
 
         case Preset::automatic:
-            writeSwitch (*autoKneeSmallUIParam, true);
-            writeSwitch (*autoReleaseSmallUIParam, true);
-            writeSwitch (*autoAttackSmallUIParam, true);
+            autoKnee = true;
+            autoRelease = true;
+            autoAttack = true;
             break;
 
         case Preset::mastering:
@@ -152,15 +147,15 @@ void SimpleCompressor::applyParameters (float inputPeak, juce::AudioPlayHead* pl
             break;
 
         case Preset::sync:
-            writeSwitch (*autoKneeSmallUIParam, true);
-            writeSwitch (*syncReleaseToBpmSmallUIParam, true);
-            writeSwitch (*autoAttackSmallUIParam, true);
+            autoKnee = true;
+            syncRelease = true;
+            autoAttack = true;
             break;
 
         case Preset::bass:
             writePlainValue (*ratioSmallUIParam, 4.0f);
             writePlainValue (*attackSmallUIParam, 20.0f);
-            writeSwitch (*autoReleaseSmallUIParam, true);
+            autoRelease = true;
             writePlainValue (*kneeSmallUIParam, 1.0f);
             break;
 
@@ -174,7 +169,14 @@ void SimpleCompressor::applyParameters (float inputPeak, juce::AudioPlayHead* pl
             break;
     }
 
+    writeSwitch (*autoKneeSmallUIParam, autoKnee);
+    writeSwitch (*autoReleaseSmallUIParam, autoRelease);
+    writeSwitch (*autoAttackSmallUIParam, autoAttack);
+    writeSwitch (*syncReleaseToBpmSmallUIParam, syncRelease);
+    writeSwitch (*autoThresholdSmallUIParam, false);
+    writeSwitch (*holdReleaseSyncSmallUIParam, false);
+    writeSwitch (*shiftSyncHoldPositionSmallUIParam, false);
+    writeSwitch (*setManualBPMSmallUIParam, false);
+
     oversamplingOn = oversampleSmallUIParam->get();
-    use4xOversampling = os4XSmallUIParam->get();
-    use8xOversampling = os8XSmallUIParam->get();
 }

@@ -22,18 +22,18 @@ void ReductionStage::prepare (double newSampleRate)
 
 void ReductionStage::setRatio (float newRatio)
 {
-    ratio = newRatio;
+    ratio.store (newRatio, std::memory_order_relaxed);
     slope = 1.0f / newRatio - 1.0f;
 }
 
 void ReductionStage::setThreshold (float newThresholdDb)
 {
-    thresholdDb = newThresholdDb;
+    thresholdDb.store (newThresholdDb, std::memory_order_relaxed);
 }
 
 void ReductionStage::setKneeWidth (float newKneeWidthDb)
 {
-    kneeWidthDb = newKneeWidthDb;
+    kneeWidthDb.store (newKneeWidthDb, std::memory_order_relaxed);
     halfKneeWidthDb = newKneeWidthDb * 0.5f;
 }
 
@@ -57,11 +57,11 @@ void ReductionStage::holdRelease()
 
 void ReductionStage::renderReductionDb (const float* detector, float* output, int numSamples)
 {
-    deepestReductionDb.store (0.0f);
-
-    const float threshold = thresholdDb;
+    // One copy of the curve for the whole block. The deepest reduction is published once, at
+    // the end: a meter that reads it while a block renders sees the last block's value.
+    const float threshold = thresholdDb.load (std::memory_order_relaxed);
     const float halfKnee = halfKneeWidthDb;
-    const float kneeWidth = kneeWidthDb;
+    const float kneeWidth = kneeWidthDb.load (std::memory_order_relaxed);
     const float curveSlope = slope;
     const float limit = reductionLimitDb;
     const float attack = attackCoefficient;

@@ -47,15 +47,18 @@ public:
     juce::AudioParameterFloat* limitGrParam = nullptr;
     juce::AudioParameterFloat* limitGrSmallUIParam = nullptr;
 
-    float kneeWidthDb = 0.0f;
+    // The curve in force. Written on the audio thread only; the editor reads the knee width,
+    // threshold and ratio for its histogram, so those three are atomic.
+    std::atomic<float> kneeWidthDb { 0.0f };
     float halfKneeWidthDb = 0.0f;
-    float thresholdDb = 0.0f;
+    std::atomic<float> thresholdDb { 0.0f };
     float attackSeconds = 0.01f;
     float releaseSeconds = 0.15f;
     float slope = -0.8f;
-    float ratio = 5.0f;
+    std::atomic<float> ratio { 5.0f };
 
-    /** Deepest smoothed reduction of the last rendered block (0 dB or below); read by the editor. */
+    /** Deepest smoothed reduction of the last rendered block (0 dB or below), stored once at the
+        end of each block; read by the editor's meters and by the release hold. */
     std::atomic<float> deepestReductionDb { 0.0f };
 
     float smoothedReductionDb = 0.0f;

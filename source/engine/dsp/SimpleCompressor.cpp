@@ -37,9 +37,9 @@ void multiplyChannels (const juce::dsp::AudioBlock<float>& block, const float* g
 } // namespace
 
 SimpleCompressor::SimpleCompressor()
-    : oversampler (makeOversampler (1)),
-      dryWetMixer (std::make_unique<juce::dsp::DryWetMixer<float>> (maximumWetLatencySamples))
+    : dryWetMixer (std::make_unique<juce::dsp::DryWetMixer<float>> (maximumWetLatencySamples))
 {
+    installOversampler (1);
 }
 
 SimpleCompressor::~SimpleCompressor() = default;
@@ -47,6 +47,11 @@ SimpleCompressor::~SimpleCompressor() = default;
 void SimpleCompressor::prepare (const juce::dsp::ProcessSpec& spec)
 {
     maxBlockSize = (int) spec.maximumBlockSize;
+
+    // The oversampler is sized here in any case: when the switches chose another factor than the
+    // one in force (a restored session, a host that set them), it is built at that factor.
+    if (const auto chosenFactor = chosenOversamplerFactor(); chosenFactor != 0 && chosenFactor != getOversamplerFactor())
+        installOversampler (chosenFactor == 4 ? 2 : 3);
 
     oversampledGainBuffer.setSize (2, getOversamplerFactor() * maxBlockSize);
     detectorBuffer.setSize (2, maxBlockSize);
@@ -113,12 +118,22 @@ void SimpleCompressor::process (const juce::dsp::ProcessContextReplacing<float>&
 
     if (oversampledPath)
     {
-        // Gains are computed and applied at the oversampled rate, keyed on the first channel.
+        // Gains are computed and applied at the oversampled rate, keyed, as at the base rate, on
+        // the largest magnitude across the channels of the upsampled block.
         auto upsampled = oversampler->processSamplesUp (input);
         const auto numUpsampled = (int) upsampled.getNumSamples();
+        auto* upsampledDetector = oversampledGainBuffer.getWritePointer (0);
         auto* gains = oversampledGainBuffer.getWritePointer (1);
 
-        reductionStage.renderGains (upsampled.getChannelPointer (0), gains, numUpsampled);
+        juce::FloatVectorOperations::abs (upsampledDetector, upsampled.getChannelPointer (0), numUpsampled);
+
+        for (size_t channel = 1; channel < upsampled.getNumChannels(); ++channel)
+        {
+            juce::FloatVectorOperations::abs (gains, upsampled.getChannelPointer (channel), numUpsampled);
+            juce::FloatVectorOperations::max (upsampledDetector, upsampledDetector, gains, numUpsampled);
+        }
+
+        reductionStage.renderGains (upsampledDetector, gains, numUpsampled);
         multiplyChannels (upsampled, gains);
         oversampler->processSamplesDown (output);
     }
@@ -159,7 +174,43 @@ void SimpleCompressor::rebuildOversampler (int order)
     const int factor = 1 << order;
 
     oversampledGainBuffer.setSize (2, factor * maxBlockSize);
-    oversampler = makeOversampler (order);
+    installOversampler (order);
     oversampler->initProcessing ((size_t) (factor * maxBlockSize));
-    oversamplerFactor.store (factor);
+}
+
+void SimpleCompressor::installOversampler (int order)
+{
+    oversampler = makeOversampler (order);
+    oversamplerFactor.store (1 << order);
+    oversamplerLatencySamples.store (juce::roundToInt (oversampler->getLatencyInSamples()));
+}
+
+int SimpleCompressor::chosenOversamplerFactor() const noexcept
+{
+    // Not yet connected to the parameters: nothing is chosen.
+    if (simpleInterfaceParam == nullptr)
+        return 0;
+
+    const bool simple = simpleInterfaceParam->get();
+
+    if ((simple ? os4XSmallUIParam : os4XParam)->get())
+        return 4;
+
+    if ((simple ? os8XSmallUIParam : os8XParam)->get())
+        return 8;
+
+    return 0;
+}
+
+int SimpleCompressor::chosenPathLatencySamples() const noexcept
+{
+    if (simpleInterfaceParam == nullptr)
+        return 0;
+
+    // The same choice of path as process() makes for a block.
+    const bool simple = simpleInterfaceParam->get();
+    const bool oversampled = simple ? oversampleSmallUIParam->get() : oversamplingParam->get();
+    const bool sidechain = ! simple && sidechainEnabledParam->get();
+
+    return oversampled && ! sidechain ? oversamplerLatencySamples.load() : 0;
 }

@@ -54,8 +54,18 @@ public:
     void holdReleaseOnBeatGrid (juce::AudioPlayHead* playHead, int numSamples);
     void applyReleaseHold (int numSamples);
     void applyManualBpmRelease();
+
+    /** Hands a typed tempo to the engine through "bpm" (announced to the host only when it
+        changes "bpm"); the audio thread takes it from there. Message thread. */
     void setManualBpm (float bpm);
+
+    /** Sets up the tempo box once: hint, input restriction, justification, read-only outside
+        typed-tempo mode, and the tempo shown. Writes nothing. Message thread. */
     void configureBpmEditor (juce::TextEditor& editor);
+
+    /** The text the tempo box shows: the typed tempo ("bpm") in typed-tempo mode, else the
+        tempo in use. Message thread. */
+    juce::String bpmEditorText() const;
 
     /** Whether the side-chain switch was on for the block about to be processed. The processor
         reads the switch once per block and hands it over here, so that the side-chain buffer it
@@ -65,12 +75,24 @@ public:
     /** Oversampling factor of the current oversampler (2, 4 or 8), safe to read from any thread. */
     int getOversamplerFactor() const noexcept { return oversamplerFactor.load(); }
 
+    /** The factor the oversampling switches of the active interface choose: 4 when its 4x switch
+        is on, else 8 when its 8x switch is on, else 0 (no choice: the factor in force stays).
+        Reads only parameters: any thread. */
+    int chosenOversamplerFactor() const noexcept;
+
+    /** Latency in whole samples of the path the switches of the active interface choose: that of
+        the current oversampler when the oversampled path is chosen, else 0 (the base rate, or the
+        side-chain path, which runs at the base rate). Any thread. */
+    int chosenPathLatencySamples() const noexcept;
+
     /** Replaces the oversampler by one of the given order (2 = 4x, 3 = 8x), sized for the
         prepared block size. Allocates: message thread, with processing suspended. */
     void rebuildOversampler (int order);
 
     float tempoReleaseMs = 500.0f;
-    float currentBpm = 120.0f;
+
+    /** The tempo in use: written by the audio thread, shown by the editor. */
+    std::atomic<float> currentBpm { 120.0f };
 
     // Parameters of the main tree.
     juce::AudioParameterFloat* thresholdParam = nullptr;
@@ -129,9 +151,6 @@ public:
 
     std::unique_ptr<juce::dsp::DryWetMixer<float>> dryWetMixer;
 
-    bool use4xOversampling = false;
-    bool use8xOversampling = false;
-
     ReductionStage reductionStage;
     CrestFactorDetector crestFactorDetector;
     TempoGrid tempoGrid;
@@ -148,12 +167,19 @@ private:
     /** Note value (0.5 .. 16) of the current "syncChoices" item. */
     float syncNoteValue() const;
 
+    /** The typed tempo as the engine uses it: "bpm", or 120 when that is 1 or less. */
+    float typedBpm() const noexcept;
+
     /** Clears the filter and delay states after a block that carried non-finite samples. */
     void recoverFromNonFiniteInput();
+
+    /** Makes the oversampler of the given order the current one (not yet sized for processing). */
+    void installOversampler (int order);
 
     int maxBlockSize = 0;
     bool sidechainEnabledForBlock = false;
     std::atomic<int> oversamplerFactor { 2 };
+    std::atomic<int> oversamplerLatencySamples { 0 };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SimpleCompressor)
 };

@@ -50,16 +50,23 @@ void SimpleCompressor::syncReleaseToHostTempo (juce::AudioPlayHead* playHead)
     reductionStage.setReleaseMs (tempoReleaseMs);
 }
 
+float SimpleCompressor::typedBpm() const noexcept
+{
+    // "bpm" runs from 1; a tempo of 1 or less (a typed 0 or 1) falls back to 120.
+    const float bpm = bpmParam->get();
+    return bpm > 1.0f ? bpm : fallbackBpm;
+}
+
 void SimpleCompressor::applyManualBpmRelease()
 {
     if (! setManualBPMParam->get())
         return;
 
-    // An empty tempo box reads 0: fall back to 120 bpm.
-    if (! (currentBpm > 1.0f))
-        currentBpm = fallbackBpm;
+    // The typed tempo lives in "bpm", so a restored state and host automation carry it too.
+    const float bpm = typedBpm();
+    currentBpm = bpm;
 
-    tempoReleaseMs = static_cast<float> (60000.0 / static_cast<double> (currentBpm));
+    tempoReleaseMs = static_cast<float> (60000.0 / static_cast<double> (bpm));
     tempoReleaseMs = (syncNoteValue() * 0.0625f) * tempoReleaseMs;
     reductionStage.setReleaseMs (tempoReleaseMs);
 }
@@ -105,7 +112,7 @@ void SimpleCompressor::holdReleaseOnBeatGrid (juce::AudioPlayHead* playHead, int
     playHead->getCurrentPosition (tempoGrid.currentPosition);
     JUCE_END_IGNORE_WARNINGS_GCC_LIKE
 
-    const double bpm = isUsableTempo (tempoGrid.currentPosition.bpm) ? tempoGrid.currentPosition.bpm : currentBpm;
+    const double bpm = isUsableTempo (tempoGrid.currentPosition.bpm) ? tempoGrid.currentPosition.bpm : (double) currentBpm.load();
     const double beatsPerSample = 1.0 / (tempoGrid.samplesPerMinute / bpm);
 
     double offset = 0.0;
@@ -149,27 +156,32 @@ void SimpleCompressor::applyReleaseHold (int numSamples)
 
 void SimpleCompressor::setManualBpm (float bpm)
 {
-    currentBpm = bpm;
-
     // "bpm" runs linearly from 1 to 250; a typed tempo outside that range pins it to an end.
-    bpmParam->setValueNotifyingHost (juce::jlimit (0.0f, 1.0f, (bpm - 1.0f) / 249.0f));
+    const float normalised = juce::jlimit (0.0f, 1.0f, (bpm - 1.0f) / 249.0f);
+
+    // The parameter is the hand-over to the audio thread (an atomic store); the host hears of
+    // it only when the tempo actually changes.
+    if (bpmParam->convertFrom0to1 (normalised) != bpmParam->get())
+        bpmParam->setValueNotifyingHost (normalised);
+
+    currentBpm = typedBpm();
 }
 
 void SimpleCompressor::configureBpmEditor (juce::TextEditor& editor)
 {
     editor.setTextToShowWhenEmpty ("Bpm", juce::Colour (0xff808080));
     editor.setInputRestrictions (3, "0123456789");
-    editor.setReadOnly (true);
     editor.setJustification (juce::Justification::centred);
+    editor.setReadOnly (! setManualBPMParam->get());
+    editor.setText (bpmEditorText(), false);
+}
 
+juce::String SimpleCompressor::bpmEditorText() const
+{
+    // The typed tempo is a whole number ("bpm" moves in steps of 1): shown as the digits the
+    // box accepts, so that it can be typed over.
     if (setManualBPMParam->get())
-    {
-        editor.setReadOnly (false);
-        setManualBpm (static_cast<float> (editor.getText().getDoubleValue()));
-        reductionStage.setReleaseMs (tempoReleaseMs);
-    }
-    else
-    {
-        editor.setText (juce::String (currentBpm), true);
-    }
+        return juce::String (juce::roundToInt (typedBpm()));
+
+    return juce::String (currentBpm.load());
 }
