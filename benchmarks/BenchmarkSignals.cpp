@@ -124,12 +124,11 @@ const char* nameOf (Interface face)
 
 void setUp (OrvCompressorAudioProcessor& processor, Interface face, int factor, int blockSize)
 {
-    processor.setRateAndBufferSizeDetails (sampleRate, blockSize);
-    processor.prepareToPlay (sampleRate, blockSize);
-
     auto& main = processor.mainParameters;
     auto& small = processor.smallUIParameters;
 
+    // The switches are set before the first prepare, which builds the oversampler they choose;
+    // with neither 4x nor 8x on, the 2x oversampler the processor starts with stays.
     if (face == Interface::advanced)
     {
         setPlain (main, "simpleInterface", 0.0f);
@@ -145,18 +144,20 @@ void setUp (OrvCompressorAudioProcessor& processor, Interface face, int factor, 
         setPlain (small, "os8XSmallUI", factor == 8 ? 1.0f : 0.0f);
     }
 
-    // One block copies the oversampling choices; the timer's rebuild then installs the factor.
+    processor.setRateAndBufferSizeDetails (sampleRate, blockSize);
+    processor.prepareToPlay (sampleRate, blockSize);
+    processor.timerCallback();
+
+    // The first blocks write the simple interface's pinned values and copy the switches.
     juce::AudioBuffer<float> block (4, blockSize);
     juce::MidiBuffer midi;
     SignalCursor cursor;
     block.clear();
-    cursor.next (block, blockSize);
-    processor.processBlock (block, midi);
 
-    if (factor > 2)
+    for (int warmUp = 0; warmUp < 4; ++warmUp)
     {
-        processor.oversamplingChangeRequested = true;
-        processor.timerCallback();
+        cursor.next (block, blockSize);
+        processor.processBlock (block, midi);
     }
 
     const bool inForce = factor == 1 ? ! processor.compressor.oversamplingOn

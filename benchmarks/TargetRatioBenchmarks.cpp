@@ -31,9 +31,9 @@ Side referencePathSide (OrvCompressorAudioProcessor& processor, int blockSize)
     Side side;
     side.blockSize = blockSize;
     side.numChannels = 4;
-    side.process = [&processor, blockSize] (juce::AudioBuffer<float>& block)
+    side.process = [&processor, blockSize, path = std::make_shared<ReferenceSignalPath::BlockProcessing>()] (juce::AudioBuffer<float>& block)
     {
-        ReferenceSignalPath::processBlock (processor, block, blockSize, sampleRate);
+        path->processBlock (processor, block, blockSize, sampleRate);
     };
     return side;
 }

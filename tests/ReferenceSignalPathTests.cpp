@@ -1,8 +1,8 @@
 // The signal path against the scalar reference kept in tests/reference: two processors with the
 // same layout, settings and parameter changes, one processing through processBlock and one
-// through ReferenceSignalPath::processBlock, must give the same bits in every output sample and
-// keep the same gain-computer and crest-factor state, at every factor, in both interfaces, for
-// long signals in blocks of changing sizes.
+// through ReferenceSignalPath::BlockProcessing, must give the same bits in every output sample
+// and keep the same gain-computer and crest-factor state, at every factor, in both interfaces,
+// for long signals in blocks of changing sizes, with the plug-in's and the host's bypass.
 
 #include "ProcessorHarness.h"
 
@@ -58,6 +58,7 @@ struct Settings
     std::vector<int> blockSizes { 512 };
     bool mono = false;
     bool nonFiniteBurst = false;
+    bool toggleBypass = false; // the plug-in's "bypass" on and off, and the host's bypass
 };
 
 const Settings settingsTable[] = {
@@ -75,7 +76,7 @@ const Settings settingsTable[] = {
     { "simple, defaults", {} },
     { "simple, Automatic preset, changing blocks", { { "presetChoicesSmallUI", 4.0f } }, 1, { 256, 64, 300 } },
     { "simple, Mastering preset, output +6 dB", { { "presetChoicesSmallUI", 5.0f }, { "outputSmallUI", 6.0f }, { "makeupSmallUI", 0.0f } } },
-    { "advanced, 2x", { { "simpleInterface", 0.0f }, { "threshold", -30.0f }, { "oversampling", 1.0f } }, 2 },
+    { "advanced, 2x", { { "simpleInterface", 0.0f }, { "threshold", -30.0f }, { "oversampling", 1.0f }, { "os4X", 0.0f } }, 2 },
     { "advanced, 4x, changing blocks", { { "simpleInterface", 0.0f }, { "threshold", -30.0f }, { "oversampling", 1.0f }, { "os4X", 1.0f } }, 4, { 480, 512, 33 } },
     { "advanced, 8x, mix 0.5",
       { { "simpleInterface", 0.0f }, { "threshold", -30.0f }, { "oversampling", 1.0f }, { "os4X", 0.0f }, { "os8X", 1.0f }, { "mix", 0.5f } },
@@ -84,13 +85,16 @@ const Settings settingsTable[] = {
       { { "simpleInterface", 0.0f }, { "threshold", -30.0f }, { "oversampling", 1.0f }, { "os4X", 0.0f }, { "os8X", 1.0f }, { "sidechainEnabled", 1.0f } },
       8 },
     { "simple, 8x", { { "oversampleSmallUI", 1.0f }, { "os4XSmallUI", 0.0f }, { "os8XSmallUI", 1.0f } }, 8 },
+    { "simple, 2x", { { "oversampleSmallUI", 1.0f }, { "os4XSmallUI", 0.0f } }, 2 },
     { "mono, base rate", { { "simpleInterface", 0.0f }, { "threshold", -30.0f } }, 1, { 512 }, true },
-    { "mono, 2x", { { "simpleInterface", 0.0f }, { "threshold", -30.0f }, { "oversampling", 1.0f } }, 2, { 512 }, true },
+    { "mono, 2x", { { "simpleInterface", 0.0f }, { "threshold", -30.0f }, { "oversampling", 1.0f }, { "os4X", 0.0f } }, 2, { 512 }, true },
     { "advanced, NaN and infinity in the input", { { "simpleInterface", 0.0f }, { "threshold", -30.0f } }, 1, { 512 }, false, true },
-    { "advanced, 2x, NaN and infinity in the input", { { "simpleInterface", 0.0f }, { "oversampling", 1.0f } }, 2, { 512 }, false, true },
+    { "advanced, 2x, NaN and infinity in the input", { { "simpleInterface", 0.0f }, { "oversampling", 1.0f }, { "os4X", 0.0f } }, 2, { 512 }, false, true },
+    { "advanced, 8x, bypassed now and then", { { "simpleInterface", 0.0f }, { "oversampling", 1.0f }, { "os4X", 0.0f }, { "os8X", 1.0f } }, 8, { 512, 100 }, false, false, true },
+    { "simple, base rate, bypassed now and then", {}, 1, { 300 }, false, false, true },
 };
 
-/** A processor as a host sets it up, for the given settings. */
+/** A processor as a host sets it up, for the given settings, at the factor they ask for. */
 struct Side
 {
     explicit Side (const Settings& s)
@@ -100,9 +104,18 @@ struct Side
 
         for (const auto& [id, value] : s.parameters)
             harness.set (id, value);
+
+        // The timer builds the 4x or 8x oversampler the switches choose. With neither switch on
+        // the factor in force stays, which the harness's first prepare (with the simple
+        // interface's 4x switch on by default) made 4x: 2x is built directly.
+        if (s.factor == 2)
+            harness.processor.compressor.rebuildOversampler (1);
+
+        harness.processor.timerCallback();
     }
 
     ProcessorHarness harness;
+    ReferenceSignalPath::BlockProcessing reference;
 };
 
 void expectSameState (OrvCompressorAudioProcessor& actual, OrvCompressorAudioProcessor& expected, int block)
@@ -127,20 +140,13 @@ TEST (ReferenceSignalPath, ProcessBlockGivesTheReferencesBitsAtEveryFactorAndSet
 
         Side ours (settings), reference (settings);
 
-        // One block copies the oversampling choices; the timer's rebuild installs 4x or 8x.
-        for (auto* side : { &ours, &reference })
+        if (settings.factor > 1)
         {
-            auto& h = side->harness;
-            h.process (h.blockSize, constant (0.0f));
-
-            if (settings.factor > 2)
-            {
-                h.processor.oversamplingChangeRequested = true;
-                h.processor.timerCallback();
-            }
+            ASSERT_EQ (ours.harness.processor.compressor.getOversamplerFactor(), settings.factor);
         }
 
-        ASSERT_EQ (ours.harness.processor.compressor.getOversamplerFactor(), settings.factor > 1 ? settings.factor : 2);
+        ASSERT_EQ (ours.harness.processor.compressor.getOversamplerFactor(), reference.harness.processor.compressor.getOversamplerFactor());
+        ASSERT_EQ (ours.harness.processor.getLatencySamples(), reference.harness.processor.getLatencySamples());
 
         auto& h = ours.harness;
         const int mainChannels = h.numMainChannels();
@@ -163,9 +169,25 @@ TEST (ReferenceSignalPath, ProcessBlockGivesTheReferencesBitsAtEveryFactorAndSet
                 input.setSample (mainChannels - 1, length / 3, std::numeric_limits<float>::infinity());
             }
 
+            // Now and then the plug-in's "bypass" for a few blocks, and the host's bypass.
+            if (settings.toggleBypass && block % 12 == 3)
+                for (auto* side : { &ours, &reference })
+                    side->harness.set ("bypass", side->harness.get ("bypass") > 0.5f ? 0.0f : 1.0f);
+
+            const bool hostBypass = settings.toggleBypass && block % 17 == 9;
             auto expected = input;
-            h.process (input);
-            ReferenceSignalPath::processBlock (reference.harness.processor, expected, reference.harness.blockSize, reference.harness.sampleRate);
+
+            if (hostBypass)
+            {
+                juce::MidiBuffer midi;
+                h.processor.processBlockBypassed (input, midi);
+                reference.reference.processBlockBypassed (reference.harness.processor, expected);
+            }
+            else
+            {
+                h.process (input);
+                reference.reference.processBlock (reference.harness.processor, expected, reference.harness.blockSize, reference.harness.sampleRate);
+            }
 
             for (int channel = 0; channel < mainChannels; ++channel)
                 for (int i = 0; i < length; ++i)

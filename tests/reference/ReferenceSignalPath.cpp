@@ -73,6 +73,7 @@ private:
 };
 
 void processChunk (OrvCompressorAudioProcessor& p,
+                   BypassDelay& bypassDelay,
                    juce::AudioBuffer<float>& buffer,
                    bool sidechainEnabled,
                    juce::AudioPlayHead* chunkPlayHead)
@@ -110,7 +111,12 @@ void processChunk (OrvCompressorAudioProcessor& p,
     compressor.applyParameters (inputPeak, chunkPlayHead, numSamples);
 
     if (compressor.bypassParam->get())
+    {
+        bypassDelay.delay (mainBus, p.getLatencySamples());
         return;
+    }
+
+    bypassDelay.remember (mainBus);
 
     p.inputFifo.push (mainBus);
     process (compressor, context, sidechainEnabled);
@@ -136,11 +142,9 @@ void processChunk (OrvCompressorAudioProcessor& p,
 //==============================================================================
 void renderReductionDb (ReductionStage& stage, const float* detector, float* output, int numSamples)
 {
-    stage.deepestReductionDb.store (0.0f);
-
-    const float threshold = stage.thresholdDb;
+    const float threshold = stage.thresholdDb.load (std::memory_order_relaxed);
     const float halfKnee = stage.halfKneeWidthDb;
-    const float kneeWidth = stage.kneeWidthDb;
+    const float kneeWidth = stage.kneeWidthDb.load (std::memory_order_relaxed);
     const float curveSlope = stage.slope;
     const float limit = stage.reductionLimitDb;
     const float attack = stage.attackCoefficient;
@@ -277,9 +281,18 @@ void process (SimpleCompressor& c, const juce::dsp::ProcessContextReplacing<floa
     {
         auto upsampled = c.oversampler->processSamplesUp (input);
         const auto numUpsampled = (int) upsampled.getNumSamples();
+        auto* upsampledDetector = c.oversampledGainBuffer.getWritePointer (0);
         auto* gains = c.oversampledGainBuffer.getWritePointer (1);
 
-        renderGains (c.reductionStage, upsampled.getChannelPointer (0), gains, numUpsampled);
+        juce::FloatVectorOperations::abs (upsampledDetector, upsampled.getChannelPointer (0), numUpsampled);
+
+        for (size_t channel = 1; channel < upsampled.getNumChannels(); ++channel)
+        {
+            juce::FloatVectorOperations::abs (gains, upsampled.getChannelPointer (channel), numUpsampled);
+            juce::FloatVectorOperations::max (upsampledDetector, upsampledDetector, gains, numUpsampled);
+        }
+
+        renderGains (c.reductionStage, upsampledDetector, gains, numUpsampled);
         multiplyChannels (upsampled, gains);
         c.oversampler->processSamplesDown (output);
     }
@@ -309,7 +322,7 @@ void process (SimpleCompressor& c, const juce::dsp::ProcessContextReplacing<floa
     }
 }
 
-void processBlock (OrvCompressorAudioProcessor& p, juce::AudioBuffer<float>& buffer, int preparedBlockSize, double preparedSampleRate)
+void BlockProcessing::processBlock (OrvCompressorAudioProcessor& p, juce::AudioBuffer<float>& buffer, int preparedBlockSize, double preparedSampleRate)
 {
     juce::ScopedNoDenormals noDenormals;
 
@@ -322,7 +335,7 @@ void processBlock (OrvCompressorAudioProcessor& p, juce::AudioBuffer<float>& buf
 
     if (numSamples <= preparedBlockSize)
     {
-        processChunk (p, buffer, sidechainEnabled, p.getPlayHead());
+        processChunk (p, bypassDelay, buffer, sidechainEnabled, p.getPlayHead());
         return;
     }
 
@@ -336,12 +349,25 @@ void processBlock (OrvCompressorAudioProcessor& p, juce::AudioBuffer<float>& buf
         if (auto* hostPlayHead = p.getPlayHead(); hostPlayHead != nullptr && start > 0)
         {
             OffsetPlayHead chunkPlayHead (*hostPlayHead, preparedSampleRate, start);
-            processChunk (p, chunk, sidechainEnabled, &chunkPlayHead);
+            processChunk (p, bypassDelay, chunk, sidechainEnabled, &chunkPlayHead);
         }
         else
         {
-            processChunk (p, chunk, sidechainEnabled, hostPlayHead);
+            processChunk (p, bypassDelay, chunk, sidechainEnabled, hostPlayHead);
         }
     }
+}
+void BlockProcessing::processBlockBypassed (OrvCompressorAudioProcessor& p, juce::AudioBuffer<float>& buffer)
+{
+    for (auto channel = p.getTotalNumInputChannels(); channel < p.getTotalNumOutputChannels(); ++channel)
+        buffer.clear (channel, 0, buffer.getNumSamples());
+
+    auto mainBus = p.getBusBuffer (buffer, true, 0);
+    bypassDelay.delay (mainBus, p.getLatencySamples());
+}
+
+void BlockProcessing::reset()
+{
+    bypassDelay.reset();
 }
 } // namespace ReferenceSignalPath

@@ -7,15 +7,14 @@
 
     Each function is a copy of the code it names, taken before any of that code was sped up,
     and works on the real objects' settings and state: a test runs two processors side by side,
-    one through its own processBlock and one through ReferenceSignalPath::processBlock, feeds
-    both the same audio and parameter changes and compares every output sample.
+    one through its own processBlock and one through a BlockProcessing of its own, feeds both
+    the same audio and parameter changes and compares every output sample.
 
     When the behaviour of the real signal path changes on purpose (a mended fault), the same
-    change goes into these copies; when only its speed changes, they stay as they are. Mends
-    that change samples and must be taken over here: keying the oversampled path on the
-    magnitude linked across all channels of the upsampled block (process), and any change to
-    what the per-block update or the output stage computes (processBlock); reporting the
-    latency or a changed choice of oversampling factor changes no sample of this code.
+    change goes into these copies; when only its speed changes, they stay as they are. (They
+    already have the oversampled path keyed on the magnitude linked across all channels of the
+    upsampled block, the deepest reduction published once at the end of a block, and bypassed
+    audio delayed by the reported latency.)
 */
 namespace ReferenceSignalPath
 {
@@ -34,10 +33,24 @@ void process (SimpleCompressor& compressor,
               const juce::dsp::ProcessContextReplacing<float>& context,
               bool sidechainEnabledForBlock);
 
-/** OrvCompressorAudioProcessor::processBlock, for a processor prepared with the given block
-    size and sample rate. */
-void processBlock (OrvCompressorAudioProcessor& processor,
-                   juce::AudioBuffer<float>& buffer,
-                   int preparedBlockSize,
-                   double preparedSampleRate);
+/** OrvCompressorAudioProcessor's processBlock and processBlockBypassed, with the one piece of
+    the processor's state they keep outside its public members: the delay of bypassed audio. */
+class BlockProcessing
+{
+public:
+    /** processBlock, for a processor prepared with the given block size and sample rate. */
+    void processBlock (OrvCompressorAudioProcessor& processor,
+                       juce::AudioBuffer<float>& buffer,
+                       int preparedBlockSize,
+                       double preparedSampleRate);
+
+    /** processBlockBypassed: the host's own bypass. */
+    void processBlockBypassed (OrvCompressorAudioProcessor& processor, juce::AudioBuffer<float>& buffer);
+
+    /** What prepareToPlay does to that state. */
+    void reset();
+
+private:
+    BypassDelay bypassDelay;
+};
 } // namespace ReferenceSignalPath
