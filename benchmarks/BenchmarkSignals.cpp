@@ -170,18 +170,21 @@ void setUp (OrvCompressorAudioProcessor& processor, Interface face, int factor, 
     }
 }
 
-void setUpLike (juce::dsp::Compressor<float>& compressor, const OrvCompressorAudioProcessor& processor, int blockSize)
+std::string setUpLike (juce::dsp::Compressor<float>& compressor, const OrvCompressorAudioProcessor& processor, int blockSize)
 {
     const auto& stage = processor.compressor.reductionStage;
     const float threshold = stage.thresholdDb;
-    const float ratio = stage.ratio;
-    const float release = stage.releaseSeconds;
+    const float ratio = juce::jmax (1.0f, (float) stage.ratio);
+    const float attackMs = stage.attackSeconds * 1000.0f;
+    const float releaseMs = std::isfinite (stage.releaseSeconds) ? stage.releaseSeconds * 1000.0f : 1000.0f;
 
     compressor.setThreshold (threshold);
-    compressor.setRatio (juce::jmax (1.0f, ratio));
-    compressor.setAttack (stage.attackSeconds * 1000.0f);
-    compressor.setRelease (std::isfinite (release) ? release * 1000.0f : 1000.0f);
+    compressor.setRatio (ratio);
+    compressor.setAttack (attackMs);
+    compressor.setRelease (releaseMs);
     compressor.prepare ({ sampleRate, (juce::uint32) blockSize, 2 });
+
+    return juce::String::formatted ("%.1f dB, %.2f:1, %.1f ms, %.0f ms", threshold, ratio, attackMs, releaseMs).toStdString();
 }
 
 std::unique_ptr<juce::dsp::Oversampling<float>> makeOversampler (int factor, int blockSize)

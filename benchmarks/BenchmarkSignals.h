@@ -39,8 +39,9 @@ const char* nameOf (Interface face);
 void setUp (OrvCompressorAudioProcessor& processor, Interface face, int factor, int blockSize);
 
 /** JUCE's own compressor with the threshold, ratio, attack and release that a set-up
-    processor's gain computer has in force, prepared for stereo blocks of the given size. */
-void setUpLike (juce::dsp::Compressor<float>& compressor, const OrvCompressorAudioProcessor& processor, int blockSize);
+    processor's gain computer has in force, prepared for stereo blocks of the given size.
+    Returns those settings as text. */
+std::string setUpLike (juce::dsp::Compressor<float>& compressor, const OrvCompressorAudioProcessor& processor, int blockSize);
 
 /** JUCE's oversampler as the plug-in builds it (two channels, half-band polyphase IIR, maximum
     quality, no integer latency) for a factor of 2, 4 or 8, ready for blocks of the given size. */

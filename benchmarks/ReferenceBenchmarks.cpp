@@ -53,7 +53,7 @@ void juceCompressor (benchmark::State& state)
     Bench::setUp (processor, face, 1, blockSize);
 
     juce::dsp::Compressor<float> compressor;
-    Bench::setUpLike (compressor, processor, blockSize);
+    const auto settings = Bench::setUpLike (compressor, processor, blockSize);
 
     juce::AudioBuffer<float> block (2, blockSize);
     Bench::SignalCursor cursor;
@@ -67,7 +67,7 @@ void juceCompressor (benchmark::State& state)
     }
 
     reportAudioTime (state);
-    state.SetLabel (std::string ("set like the ") + Bench::nameOf (face) + " interface");
+    state.SetLabel (std::string ("set like the ") + Bench::nameOf (face) + " interface: " + settings);
 }
 
 /** juce::dsp::Oversampling at the factor of the argument, up and down. */

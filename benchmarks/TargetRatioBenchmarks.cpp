@@ -51,7 +51,7 @@ void baseRateAgainstJuceCompressor (benchmark::State& state)
     setUp (processor, face, 1, 512);
 
     juce::dsp::Compressor<float> compressor;
-    setUpLike (compressor, processor, 512);
+    const auto settings = setUpLike (compressor, processor, 512);
 
     Side juceSide;
     juceSide.process = [&compressor] (juce::AudioBuffer<float>& block)
@@ -61,7 +61,7 @@ void baseRateAgainstJuceCompressor (benchmark::State& state)
     };
 
     measureRatio (state, processorSide (processor, 512), juceSide, 0.75);
-    state.SetLabel (label (face, 1) + " / juce::dsp::Compressor");
+    state.SetLabel (label (face, 1) + " / juce::dsp::Compressor (" + settings + ")");
 }
 
 void againstReferencePath (benchmark::State& state)
