@@ -1,6 +1,5 @@
 #include "AdvancedFace.h"
 
-#include "AdvancedGUIAccess.h"
 #include "gui/lookandfeel/Palette.h"
 
 #include <atomic>
@@ -166,10 +165,10 @@ void AdvancedFace::layOutPanel()
 {
     panel->setSize (width, height);
 
-    auto& outputMeter = AdvancedGUIAccess::outputMeter (*panel);
-    auto& inputMeter = AdvancedGUIAccess::inputMeter (*panel);
-    auto& display = AdvancedGUIAccess::histogram (*panel);
-    auto& thresholdSlider = AdvancedGUIAccess::thresholdSlider (*panel);
+    auto& outputMeter = panel->outputMeter;
+    auto& inputMeter = panel->inputMeter;
+    auto& display = panel->histogram;
+    auto& thresholdSlider = panel->thresholdSlider;
 
     // A panel that does not place its meters yet gets them where the editor shows them, and
     // the histogram gets the gain computer's settings before each paint as the panel will.
@@ -200,7 +199,7 @@ void AdvancedFace::layOutPanel()
 
 void AdvancedFace::copyGainComputerSettings()
 {
-    auto& display = AdvancedGUIAccess::histogram (*panel);
+    auto& display = panel->histogram;
     const auto& stage = processor.compressor.reductionStage;
     const auto& compressor = processor.compressor;
 

@@ -2,7 +2,6 @@
 // ticking and painting while another thread processes audio.
 
 #include "AdvancedFace.h"
-#include "AdvancedGUIAccess.h"
 #include "ProcessorHarness.h"
 
 #include <gtest/gtest.h>
@@ -44,22 +43,22 @@ TEST (MeterFeed, eachTickWritesTheMetersAndPushesTheHistories)
         host.set ("bypass", c.bypassed ? 1.0f : 0.0f);
         Gui::AdvancedGUI panel (host.processor);
 
-        auto& histogram = AdvancedGUIAccess::histogram (panel);
+        auto& histogram = panel.histogram;
         histogram.setSize (542, 302);
         const auto writeBefore = histogram.inputHistory.writeIndex.load();
 
         panel.updateMeters (-12.0f, -13.0f, -14.0f, -15.0f, -16.0f, -17.0f, -8.0f, -25.0f);
 
-        const auto& output = AdvancedGUIAccess::outputMeter (panel);
+        const auto& output = panel.outputMeter;
         EXPECT_EQ (output.leftLevelMeter.value, -15.0f);
         EXPECT_EQ (output.rightLevelMeter.value, -16.0f);
         EXPECT_EQ (output.gainReductionMeter.value, c.reduction);
 
-        const auto& input = AdvancedGUIAccess::inputMeter (panel);
+        const auto& input = panel.inputMeter;
         EXPECT_EQ (input.leftLevelMeter.value, -13.0f);
         EXPECT_EQ (input.rightLevelMeter.value, -14.0f);
 
-        EXPECT_EQ (AdvancedGUIAccess::thresholdSlider (panel).meter.value, -12.0f);
+        EXPECT_EQ (panel.thresholdSlider.meter.value, -12.0f);
 
         for (auto* ring : { &histogram.inputHistory, &histogram.gainReductionHistory, &histogram.compressedHistory })
             EXPECT_EQ (ring->writeIndex.load(), writeBefore + 1);
