@@ -154,7 +154,7 @@ void advancedFaceSecondOfDisplay (benchmark::State& state)
     state.counters["x audio"] = std::chrono::duration<double> (faceTime).count() / std::chrono::duration<double> (audioTime).count();
 
     const char* labels[] = { "200 ticks + 60 paints", "200 ticks", "60 paints" };
-    state.SetLabel (std::string (labels[state.range (0)]) + (face.drivesEditor() ? ", editor" : ", panel"));
+    state.SetLabel (labels[state.range (0)]);
 }
 } // namespace
 
