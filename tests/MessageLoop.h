@@ -2,6 +2,8 @@
 
 #include <juce_events/juce_events.h>
 
+#include <functional>
+
 namespace juce
 {
 // The event loop step that MessageManager::runDispatchLoopUntil is built on. The plug-in's
@@ -26,4 +28,14 @@ inline void dispatchPendingMessages()
     for (int i = 0; i < 10000 && juce::dispatchNextMessageOnSystemQueue (true); ++i)
     {
     }
+}
+
+/** Dispatches messages until the condition holds, for at most about the given time; returns
+    whether it holds (for what arrives through the message loop: a host's run loop, a window). */
+inline bool runMessageLoopUntil (const std::function<bool()>& condition, int maxMilliseconds = 5000)
+{
+    for (int waited = 0; waited < maxMilliseconds && ! condition(); waited += 10)
+        runMessageLoopFor (10);
+
+    return condition();
 }

@@ -1,9 +1,10 @@
 #pragma once
 
+#include "HostNotifications.h"
+
 #include "engine/PluginProcessor.h"
 
 #include <functional>
-#include <map>
 #include <vector>
 
 /** A play head whose position a test sets; without a position it reports none. A test can
@@ -28,47 +29,6 @@ struct FakePlayHead : juce::AudioPlayHead
 
     juce::Optional<PositionInfo> position;
     std::function<void()> onGetPosition;
-};
-
-/** Counts what the processor announces to its host, per parameter index. */
-struct HostNotifications : juce::AudioProcessorListener
-{
-    explicit HostNotifications (juce::AudioProcessor& processorToWatch) : processor (processorToWatch)
-    {
-        processor.addListener (this);
-    }
-
-    ~HostNotifications() override { processor.removeListener (this); }
-
-    void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float newValue) override
-    {
-        ++counts[index];
-        values[index].push_back (newValue);
-    }
-
-    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
-
-    int count (const juce::AudioProcessorParameter& parameter) const
-    {
-        const auto found = counts.find (parameter.getParameterIndex());
-        return found == counts.end() ? 0 : found->second;
-    }
-
-    std::vector<float> valuesOf (const juce::AudioProcessorParameter& parameter) const
-    {
-        const auto found = values.find (parameter.getParameterIndex());
-        return found == values.end() ? std::vector<float>() : found->second;
-    }
-
-    void clear()
-    {
-        counts.clear();
-        values.clear();
-    }
-
-    juce::AudioProcessor& processor;
-    std::map<int, int> counts;
-    std::map<int, std::vector<float>> values;
 };
 
 /** Drives the processor as a host does: bus layout, prepareToPlay, parameter changes through

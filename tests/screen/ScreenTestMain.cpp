@@ -1,28 +1,11 @@
 // Tests of the editor on a real screen: windows, focus, popup menus and repaint rhythm. They
-// run under xvfb-run (see tests/CMakeLists.txt).
+// run under xvfb-run (see tests/screen/CMakeLists.txt).
+
+#include "QuietXErrors.h"
 
 #include <juce_events/juce_events.h>
 
 #include <gtest/gtest.h>
-
-#include <dlfcn.h>
-
-namespace
-{
-// Xlib's default error handler exits the process. Under a bare X server (no window manager)
-// JUCE's windows raise harmless errors such as BadAtom; a JUCEApplication installs a quiet
-// handler, a console program must install its own.
-using XErrorHandlerFunction = int (*) (void* display, void* event);
-
-int ignoreXError (void*, void*) { return 0; }
-
-void installQuietXErrorHandler()
-{
-    if (auto* x11 = dlopen ("libX11.so.6", RTLD_NOW | RTLD_GLOBAL))
-        if (auto* setHandler = reinterpret_cast<XErrorHandlerFunction (*) (XErrorHandlerFunction)> (dlsym (x11, "XSetErrorHandler")))
-            setHandler (ignoreXError);
-}
-} // namespace
 
 int main (int argc, char** argv)
 {

@@ -3,49 +3,14 @@
 // parameter change. The plug-in builds its editor before the host attaches the view, so here the
 // controls receive their parameters' values late, through the message loop.
 
+#include "HostNotifications.h"
+#include "HostWindow.h"
 #include "HostedBundle.h"
 #include "MessageLoop.h"
 
 #include <gtest/gtest.h>
 
-#include <map>
-
-namespace
-{
-struct HeardChanges : juce::AudioProcessorListener
-{
-    void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float) override { ++counts[index]; }
-    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
-
-    std::map<int, int> counts;
-};
-
-class Window : public juce::DocumentWindow
-{
-public:
-    explicit Window (juce::AudioProcessorEditor& editor) : juce::DocumentWindow ("Quellmark", juce::Colours::black, 0)
-    {
-        setUsingNativeTitleBar (false);
-        setTitleBarHeight (0);
-        setContentNonOwned (&editor, true);
-        setTopLeftPosition (40, 40);
-        setVisible (true);
-    }
-
-    ~Window() override { clearContentComponent(); }
-};
-
-juce::AudioProcessorParameter* parameterNamed (juce::AudioPluginInstance& instance, const juce::String& name)
-{
-    juce::AudioProcessorParameter* found = nullptr;
-
-    for (auto* parameter : instance.getParameters())
-        if (parameter->getName (100) == name)
-            found = found == nullptr ? parameter : nullptr; // a name must be unique to be used here
-
-    return found;
-}
-} // namespace
+#include <memory>
 
 TEST (HostedAdvancedFace, OpeningLeavingOpenAndClosingWriteNoParameter)
 {
@@ -70,8 +35,7 @@ TEST (HostedAdvancedFace, OpeningLeavingOpenAndClosingWriteNoParameter)
     }
 
     runMessageLoopFor (50);
-    HeardChanges heard;
-    instance->addListener (&heard);
+    HostNotifications heard (*instance);
 
     for (int opening = 0; opening < 2; ++opening)
     {
@@ -80,10 +44,8 @@ TEST (HostedAdvancedFace, OpeningLeavingOpenAndClosingWriteNoParameter)
         ASSERT_NE (editor, nullptr);
 
         {
-            Window window (*editor);
-
-            for (int i = 0; i < 300 && editor->getWidth() != 650; ++i)
-                runMessageLoopFor (10);
+            HostWindow window (*editor);
+            runMessageLoopUntil ([&] { return editor->getWidth() == 650; });
 
             EXPECT_EQ (editor->getWidth(), 650);
             EXPECT_EQ (editor->getHeight(), 546);
@@ -96,7 +58,6 @@ TEST (HostedAdvancedFace, OpeningLeavingOpenAndClosingWriteNoParameter)
         runMessageLoopFor (50);
     }
 
-    instance->removeListener (&heard);
     EXPECT_TRUE (heard.counts.empty()) << heard.counts.size() << " parameters written";
 
     for (const auto& s : state)

@@ -3,51 +3,17 @@
 // The plug-in builds its editor before the host attaches the view, off its message thread, so
 // this is where the first face must come from the parameter's own value.
 
+#include "HostNotifications.h"
+#include "HostWindow.h"
 #include "HostedBundle.h"
 #include "MessageLoop.h"
 
 #include <gtest/gtest.h>
 
-#include <map>
+#include <memory>
 
 namespace
 {
-/** Counts the parameter changes the host hears of, per parameter index. */
-struct HeardChanges : juce::AudioProcessorListener
-{
-    void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float) override { ++counts[index]; }
-    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
-
-    std::map<int, int> counts;
-};
-
-/** A host window holding the plug-in's editor, as a DAW shows it. */
-class HostWindow : public juce::DocumentWindow
-{
-public:
-    explicit HostWindow (juce::AudioProcessorEditor& editor)
-        : juce::DocumentWindow ("Quellmark", juce::Colours::black, 0)
-    {
-        setUsingNativeTitleBar (false);
-        setTitleBarHeight (0);
-        setContentNonOwned (&editor, true);
-        setTopLeftPosition (40, 40);
-        setVisible (true);
-    }
-
-    ~HostWindow() override { clearContentComponent(); }
-};
-
-/** Pumps the host's message loop until the condition holds, for at most a few seconds (the
-    plug-in answers through the host's run loop). */
-bool pumpUntil (const std::function<bool()>& condition)
-{
-    for (int i = 0; i < 500 && ! condition(); ++i)
-        runMessageLoopFor (10);
-
-    return condition();
-}
-
 class HostedEditor : public testing::Test
 {
 protected:
@@ -57,21 +23,15 @@ protected:
         instance = loadBundle (48000.0, 512, error);
         ASSERT_NE (instance, nullptr) << error;
 
-        for (auto* parameter : instance->getParameters())
-            if (parameter->getName (100) == "simpleInterface")
-                simpleInterface = parameter;
-
+        simpleInterface = parameterNamed (*instance, "simpleInterface");
         ASSERT_NE (simpleInterface, nullptr);
-        instance->addListener (&heard);
+        heard = std::make_unique<HostNotifications> (*instance);
     }
 
     void TearDown() override
     {
         closeEditor();
-
-        if (instance != nullptr)
-            instance->removeListener (&heard);
-
+        heard.reset();
         instance.reset();
     }
 
@@ -91,19 +51,16 @@ protected:
 
     bool showsSize (int width, int height)
     {
-        return pumpUntil ([&] { return editor->getWidth() == width && editor->getHeight() == height; });
+        // The plug-in answers through the host's run loop.
+        return runMessageLoopUntil ([&] { return editor->getWidth() == width && editor->getHeight() == height; });
     }
 
     /** Changes the host makes count once each; anything more came from the plug-in. */
-    int heardOfSimpleInterface() const
-    {
-        const auto found = heard.counts.find (simpleInterface->getParameterIndex());
-        return found == heard.counts.end() ? 0 : found->second;
-    }
+    int heardOfSimpleInterface() const { return heard->count (*simpleInterface); }
 
     std::unique_ptr<juce::AudioPluginInstance> instance;
     juce::AudioProcessorParameter* simpleInterface = nullptr;
-    HeardChanges heard;
+    std::unique_ptr<HostNotifications> heard;
     std::unique_ptr<juce::AudioProcessorEditor> editor;
     std::unique_ptr<HostWindow> window;
 };
@@ -146,7 +103,7 @@ TEST_F (HostedEditor, OpensOnTheAdvancedFaceWhenTheHostSwitchedItOff)
 {
     simpleInterface->setValueNotifyingHost (0.0f);
     runMessageLoopFor (50);
-    heard.counts.clear();
+    heard->clear();
 
     openEditor();
     EXPECT_TRUE (showsSize (650, 546)) << editor->getWidth() << " x " << editor->getHeight();

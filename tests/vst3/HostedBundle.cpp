@@ -1,6 +1,25 @@
 #include "HostedBundle.h"
 
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
 juce::String bundlePath;
+
+int runBundleTests (int argc, char** argv)
+{
+    const juce::ScopedJuceInitialiser_GUI juceLibrary;
+    testing::InitGoogleTest (&argc, argv);
+
+    if (argc < 2)
+    {
+        std::fprintf (stderr, "usage: %s <path of Quellmark.vst3>\n", argv[0]);
+        return 2;
+    }
+
+    bundlePath = argv[1];
+    return RUN_ALL_TESTS();
+}
 
 std::unique_ptr<juce::PluginDescription> describeBundle()
 {
@@ -26,4 +45,21 @@ std::unique_ptr<juce::AudioPluginInstance> loadBundle (double sampleRate, int bl
 
     juce::VST3PluginFormat format;
     return format.createInstanceFromDescription (*description, sampleRate, blockSize, error);
+}
+
+juce::AudioProcessorParameter* parameterNamed (juce::AudioPluginInstance& instance, const juce::String& name)
+{
+    juce::AudioProcessorParameter* found = nullptr;
+    int matches = 0;
+
+    for (auto* parameter : instance.getParameters())
+    {
+        if (parameter->getName (100) == name)
+        {
+            found = parameter;
+            ++matches;
+        }
+    }
+
+    return matches == 1 ? found : nullptr;
 }
