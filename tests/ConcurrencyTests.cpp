@@ -13,19 +13,6 @@
 #include <cmath>
 #include <thread>
 
-namespace
-{
-bool allFinite (const juce::AudioBuffer<float>& block, int numChannels)
-{
-    for (int channel = 0; channel < numChannels; ++channel)
-        for (int i = 0; i < block.getNumSamples(); ++i)
-            if (! std::isfinite (block.getSample (channel, i)))
-                return false;
-
-    return true;
-}
-} // namespace
-
 TEST (Concurrency, EveryParameterAutomatedFromAnotherThreadWhileAThirdProcesses)
 {
     ProcessorHarness h (48000.0, 256);

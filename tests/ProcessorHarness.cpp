@@ -1,5 +1,7 @@
 #include "ProcessorHarness.h"
 
+#include <cmath>
+
 ProcessorHarness::ProcessorHarness (double rate,
                                     int size,
                                     const juce::AudioChannelSet& mainLayout,
@@ -156,4 +158,14 @@ float peakOf (const juce::AudioBuffer<float>& block, int channel, int start, int
         length = block.getNumSamples() - start;
 
     return block.getMagnitude (channel, start, length);
+}
+
+bool allFinite (const juce::AudioBuffer<float>& block, int numChannels)
+{
+    for (int channel = 0; channel < numChannels; ++channel)
+        for (int i = 0; i < block.getNumSamples(); ++i)
+            if (! std::isfinite (block.getSample (channel, i)))
+                return false;
+
+    return true;
 }

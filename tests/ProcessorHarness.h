@@ -98,3 +98,6 @@ std::function<float (int, int)> square (float amplitude, int periodSamples, int 
 float rmsOf (const juce::AudioBuffer<float>& block, int channel, int start = 0, int length = -1);
 
 float peakOf (const juce::AudioBuffer<float>& block, int channel, int start = 0, int length = -1);
+
+/** Whether every sample of the first numChannels channels is a finite number. */
+bool allFinite (const juce::AudioBuffer<float>& block, int numChannels);

@@ -37,16 +37,6 @@ void expectSameChannels (const juce::AudioBuffer<float>& actual,
                 << what << ": channel " << channel << ", sample " << i;
 }
 
-bool allFinite (const juce::AudioBuffer<float>& block, int numChannels)
-{
-    for (int channel = 0; channel < numChannels; ++channel)
-        for (int i = 0; i < block.getNumSamples(); ++i)
-            if (! std::isfinite (block.getSample (channel, i)))
-                return false;
-
-    return true;
-}
-
 /** Raises the oversampling request and serves it, as the editor's button and the timer do. */
 void rebuildOversampler (ProcessorHarness& h, bool fourTimes)
 {
