@@ -1,10 +1,7 @@
 // The advanced panel on the message thread while another thread processes, as in a host: the
 // ThreadSanitizer build runs this to show that the two meet only through race-free state.
 
-#include "MessageLoop.h"
-#include "ProcessorHarness.h"
-
-#include "gui/AdvancedGUI.h"
+#include "EditorHelpers.h"
 
 #include <gtest/gtest.h>
 
@@ -20,8 +17,7 @@ TEST (AdvancedPanelConcurrency, PaintsAndTakesTypedTemposWhileAnotherThreadProce
     h.set ("setManualBPM", 1.0f);
     h.playHead.set (120.0, 0.0);
 
-    auto panel = std::make_unique<Gui::AdvancedGUI> (h.processor);
-    panel->setSize (650, 546);
+    auto panel = openAdvancedPanel (h.processor);
 
     std::atomic<bool> stop { false };
     std::atomic<int> blocksProcessed { 0 };
@@ -71,7 +67,7 @@ TEST (AdvancedPanelConcurrency, PaintsAndTakesTypedTemposWhileAnotherThreadProce
 
     for (int round = 0; round < 60 || blocksProcessed.load() < 200; ++round)
     {
-        juce::ignoreUnused (panel->createComponentSnapshot (panel->getLocalBounds()));
+        juce::ignoreUnused (snapshotOf (*panel));
         runMessageLoopFor (10);
 
         if (round % 5 == 0 && box.isEnabled() && ! box.isReadOnly())
@@ -83,8 +79,7 @@ TEST (AdvancedPanelConcurrency, PaintsAndTakesTypedTemposWhileAnotherThreadProce
 
         if (round % 20 == 10)
         {
-            (round % 40 == 10 ? panel->os8xButton : panel->os4xButton).triggerClick();
-            dispatchPendingMessages();
+            click (round % 40 == 10 ? panel->os8xButton : panel->os4xButton);
             h.processor.timerCallback();
         }
     }

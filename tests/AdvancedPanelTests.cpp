@@ -1,10 +1,7 @@
 // The advanced panel off screen: attachments, layout, enablement, the 4x / 8x switches and the
 // oversampler rebuild requests it raises.
 
-#include "MessageLoop.h"
-#include "ProcessorHarness.h"
-
-#include "gui/AdvancedGUI.h"
+#include "EditorHelpers.h"
 
 #include <gtest/gtest.h>
 
@@ -56,20 +53,6 @@ std::set<std::string> disabledControlsOf (Gui::AdvancedGUI& panel)
     return disabled;
 }
 
-/** A panel of its own size, built for the harness's processor. */
-std::unique_ptr<Gui::AdvancedGUI> openPanel (ProcessorHarness& h)
-{
-    auto panel = std::make_unique<Gui::AdvancedGUI> (h.processor);
-    panel->setSize (650, 546);
-    return panel;
-}
-
-/** A click as the user makes it (the button's own click path, delivered by the message loop). */
-void click (juce::Button& button)
-{
-    button.triggerClick();
-    dispatchPendingMessages();
-}
 } // namespace
 
 //==============================================================================
@@ -115,7 +98,7 @@ TEST (AdvancedPanel, EveryControlIsAttachedToItsParameterBothWays)
         // Host -> control.
         {
             ProcessorHarness h;
-            auto panel = openPanel (h);
+            auto panel = openAdvancedPanel (h.processor);
             auto& parameter = h.parameter (c.id);
             auto& component = c.control (*panel);
 
@@ -149,7 +132,7 @@ TEST (AdvancedPanel, EveryControlIsAttachedToItsParameterBothWays)
         {
             ProcessorHarness h;
             apply (h, c.beforeClick);
-            auto panel = openPanel (h);
+            auto panel = openAdvancedPanel (h.processor);
             auto& parameter = h.parameter (c.id);
             auto& component = c.control (*panel);
 
@@ -180,7 +163,7 @@ TEST (AdvancedPanel, EveryControlIsAttachedToItsParameterBothWays)
 TEST (AdvancedPanel, KnobsShowTheirValuesInTheirOwnUnits)
 {
     ProcessorHarness h;
-    auto panel = openPanel (h);
+    auto panel = openAdvancedPanel (h.processor);
 
     const struct
     {
@@ -225,7 +208,7 @@ TEST (AdvancedPanel, KnobsShowTheirValuesInTheirOwnUnits)
 TEST (AdvancedPanel, LaysItsControlsOut)
 {
     ProcessorHarness h;
-    auto panel = openPanel (h);
+    auto panel = openAdvancedPanel (h.processor);
     auto& p = *panel;
 
     const struct
@@ -284,8 +267,8 @@ TEST (AdvancedPanel, LaysItsControlsOut)
 TEST (AdvancedPanel, PaintsItsBandsAndShowsTheArtwork)
 {
     ProcessorHarness h;
-    auto panel = openPanel (h);
-    const auto image = panel->createComponentSnapshot (panel->getLocalBounds());
+    auto panel = openAdvancedPanel (h.processor);
+    const auto image = snapshotOf (*panel);
 
     // The black header and foot bands, the panel colour between them (points no control covers).
     EXPECT_EQ (image.getPixelAt (450, 40).getARGB(), 0xff000000u);
@@ -373,14 +356,14 @@ TEST (AdvancedPanel, EnablesTheControlsTheSwitchStatesLeaveUsable)
         {
             ProcessorHarness h;
             apply (h, c.settings);
-            auto panel = openPanel (h);
+            auto panel = openAdvancedPanel (h.processor);
             EXPECT_EQ (disabledControlsOf (*panel), c.disabled);
         }
 
         // ... and as the host changes them while it is open.
         {
             ProcessorHarness h;
-            auto panel = openPanel (h);
+            auto panel = openAdvancedPanel (h.processor);
             apply (h, c.settings);
             EXPECT_EQ (disabledControlsOf (*panel), c.disabled);
         }
@@ -392,7 +375,7 @@ TEST (AdvancedPanel, BypassOffRestoresTheEnablementOfTheSwitchStates)
     ProcessorHarness h;
     h.set ("autoRelease", 1.0f);
     h.set ("oversampling", 1.0f);
-    auto panel = openPanel (h);
+    auto panel = openAdvancedPanel (h.processor);
     const auto before = disabledControlsOf (*panel);
     EXPECT_TRUE (panel->histogram.showKnee);
 
@@ -421,7 +404,7 @@ TEST (AdvancedPanel, TheReleaseModeFollowsTheHoldReleaseTime)
 {
     ProcessorHarness h;
     h.set ("autoRelease", 1.0f);
-    auto panel = openPanel (h);
+    auto panel = openAdvancedPanel (h.processor);
     EXPECT_FALSE (panel->releaseSlider.isEnabled());
     EXPECT_TRUE (panel->releaseHoldSlider.isEnabled());
 
@@ -471,9 +454,9 @@ TEST (AdvancedPanel, OpeningPaintingAndClosingWriteNoParameter)
 
         for (int opening = 0; opening < 2; ++opening)
         {
-            auto panel = openPanel (h);
+            auto panel = openAdvancedPanel (h.processor);
             runMessageLoopFor (250); // the panel's timers tick
-            juce::ignoreUnused (panel->createComponentSnapshot (panel->getLocalBounds()));
+            juce::ignoreUnused (snapshotOf (*panel));
             juce::ignoreUnused (panel->createComponentSnapshot (panel->syncGroup.getBounds()));
             dispatchPendingMessages();
         }
@@ -514,7 +497,7 @@ TEST (AdvancedPanel, FourAndEightTimesAreExclusiveOnTheUsersClicksOnly)
         h.set ("oversampling", 1.0f);
         h.set ("os4X", c.fourBefore ? 1.0f : 0.0f);
         h.set ("os8X", c.eightBefore ? 1.0f : 0.0f);
-        auto panel = openPanel (h);
+        auto panel = openAdvancedPanel (h.processor);
 
         // The panel shows both as the state holds them, and writes nothing of its own.
         EXPECT_EQ (panel->os4xButton.getToggleState(), c.fourBefore);
@@ -530,7 +513,7 @@ TEST (AdvancedPanel, FourAndEightTimesAreExclusiveOnTheUsersClicksOnly)
 
     // The host may turn both on while the panel is open: the panel follows and writes nothing.
     ProcessorHarness h;
-    auto panel = openPanel (h);
+    auto panel = openAdvancedPanel (h.processor);
     HostNotifications notifications (h.processor);
     h.set ("os8X", 1.0f);
     notifications.clear();
@@ -578,7 +561,7 @@ TEST (AdvancedPanel, OpeningRebuildsTheOversamplerOnlyForAFactorNotInForce)
     for (int opening = 0; opening < 4; ++opening)
     {
         SCOPED_TRACE (opening);
-        auto panel = openPanel (h);
+        auto panel = openAdvancedPanel (h.processor);
         EXPECT_EQ (h.processor.oversamplingChangeRequested, opening == 0 && ! fourTimesInForce);
         h.process (512, sine (48000.0, 0.5f, 440.0));
         h.processor.timerCallback();
@@ -595,7 +578,7 @@ TEST (AdvancedPanel, AClickThatChangesTheFactorRebuildsToIt)
     h.useAdvancedInterface();
     h.set ("oversampling", 1.0f);
     h.process (512, sine (48000.0, 0.5f, 440.0));
-    auto panel = openPanel (h);
+    auto panel = openAdvancedPanel (h.processor);
     h.processor.timerCallback();
     ASSERT_EQ (h.processor.compressor.getOversamplerFactor(), 4);
     RebuildCounter counter (h.processor);

@@ -1,8 +1,8 @@
 // The seven button looks on real buttons: shapes sampled per state, texts checked through the
 // glyphs drawn, and the set-up contract of the segment text buttons.
 
+#include "EditorHelpers.h"
 #include "LookTestSupport.h"
-#include "MessageLoop.h"
 
 #include "gui/lookandfeel/Palette.h"
 
@@ -341,12 +341,10 @@ TEST (TextButtonLook, AButtonSetUpAsThePanelsDoTogglesOnItsFirstClickBeforeItWas
     setUpSegmentButton (button, look);
     button.setSize (60, 20);
 
-    button.triggerClick();
-    dispatchPendingMessages();
+    click (button);
     EXPECT_TRUE (button.getToggleState());
 
-    button.triggerClick();
-    dispatchPendingMessages();
+    click (button);
     EXPECT_FALSE (button.getToggleState());
 }
 
@@ -363,8 +361,7 @@ TEST (TextButtonLook, PaintingLeavesTheButtonsClickBehaviourAsItsOwnerSetIt)
         renderComponent (button);
         EXPECT_EQ (button.getClickingTogglesState(), toggles);
 
-        button.triggerClick();
-        dispatchPendingMessages();
+        click (button);
         EXPECT_EQ (button.getToggleState(), toggles);
     }
 }

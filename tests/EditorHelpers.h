@@ -1,14 +1,23 @@
 #pragma once
 
 // The editor as a host opens it, off screen: created through createEditor, ticked and painted,
-// its controls found among its children as a user sees them, and closed as a host closes it.
+// its controls found among its children as a user sees them, and closed as a host closes it;
+// and what tests of its parts share: a panel of its own, a user's click, a painted image.
 
+#include "MessageLoop.h"
 #include "ProcessorHarness.h"
 
 #include "gui/PluginEditor.h"
 
 #include <functional>
 #include <memory>
+
+/** Paints the component and its children into an image of its size, as a paint of its window
+    would. */
+inline juce::Image snapshotOf (juce::Component& component)
+{
+    return component.createComponentSnapshot (component.getLocalBounds());
+}
 
 /** An editor opened by createEditor and closed (editorBeingDeleted, then deleted) at the end of
     the scope. */
@@ -38,7 +47,7 @@ public:
     void tick() { dynamic_cast<juce::Timer&> (*editor).timerCallback(); }
 
     /** Paints the whole editor into an image, as a paint of its window would. */
-    juce::Image paint() { return editor->createComponentSnapshot (editor->getLocalBounds()); }
+    juce::Image paint() { return snapshotOf (*editor); }
 
     OrvCompressorAudioProcessor& processor;
 
@@ -126,4 +135,26 @@ inline Gui::SimpleGUI& simpleFaceOf (juce::AudioProcessorEditor& editor)
 inline juce::uint32 argbAt (const juce::Image& image, int x, int y)
 {
     return image.getPixelAt (x, y).getARGB();
+}
+
+/** An advanced panel of its own for the processor, at the editor's advanced size. */
+inline std::unique_ptr<Gui::AdvancedGUI> openAdvancedPanel (OrvCompressorAudioProcessor& processor)
+{
+    auto panel = std::make_unique<Gui::AdvancedGUI> (processor);
+    panel->setSize (OrvCompressorAudioProcessorEditor::advancedWidth, OrvCompressorAudioProcessorEditor::advancedHeight);
+    return panel;
+}
+
+/** A click as the user makes it: the button's own click path, delivered by the message loop. */
+inline void click (juce::Button& button)
+{
+    button.triggerClick();
+    dispatchPendingMessages();
+}
+
+/** The newest value of a histogram ring: the one just before its write position. */
+inline float newest (const Gui::Histogram::HistoryBuffer& ring)
+{
+    const auto count = (int) ring.values.size();
+    return ring.values[(size_t) ((ring.writeIndex.load() + count - 1) % count)];
 }

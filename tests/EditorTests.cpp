@@ -103,8 +103,7 @@ TEST (EditorFaces, FollowSimpleInterfaceWhateverChangesItAndTellTheHostNothingOf
                 dispatchPendingMessages();
                 break;
             case Change::advancedButton:
-                SimpleFaceControls (simpleFaceOf (*editor)).advanced.triggerClick();
-                dispatchPendingMessages();
+                click (SimpleFaceControls (simpleFaceOf (*editor)).advanced);
                 break;
         }
 

@@ -13,11 +13,6 @@ namespace
 constexpr juce::uint32 barColour = 0xff9d4646;  // indianred darker by 0.3
 constexpr juce::uint32 peakColour = 0xff713333; // indianred darker by 0.8
 
-juce::Image paintOf (juce::Component& component)
-{
-    return component.createComponentSnapshot (component.getLocalBounds());
-}
-
 bool isBand (juce::Colour c)
 {
     return c.getAlpha() == 255 && c.getGreen() > c.getRed() && c.getRed() > c.getBlue();
@@ -51,7 +46,7 @@ TEST (GainReductionBar, HangsFromTheTopWithItsPeakMarker)
         meter.setSize (20, 150);
         meter.value = c.valueDb;
 
-        const auto image = paintOf (meter);
+        const auto image = snapshotOf (meter);
         EXPECT_EQ (meter.peak, c.valueDb);
 
         if (c.barBottom > 0)
@@ -80,27 +75,27 @@ TEST (GainReductionBar, HoldsItsPeakForAWhileThenLetsItGo)
     meter.setSize (7, 150);
 
     meter.value = -10.0f;
-    paintOf (meter);
+    snapshotOf (meter);
     meter.value = 0.0f;
 
     for (int paint = 1; paint <= 119; ++paint)
     {
-        paintOf (meter);
+        snapshotOf (meter);
         ASSERT_EQ (meter.peak, -10.0f) << paint;
     }
 
     // From the 120th paint on it shrinks by 5 % per paint...
-    paintOf (meter);
+    snapshotOf (meter);
     EXPECT_FLOAT_EQ (meter.peak, -9.5f);
-    paintOf (meter);
+    snapshotOf (meter);
     EXPECT_FLOAT_EQ (meter.peak, -9.025f);
 
     // ... and at the 350th it is gone.
     for (int paint = 122; paint < 350; ++paint)
-        paintOf (meter);
+        snapshotOf (meter);
 
     EXPECT_LT (meter.peak, 0.0f);
-    paintOf (meter);
+    snapshotOf (meter);
     EXPECT_EQ (meter.peak, 0.0f);
     EXPECT_EQ (meter.holdCount, 0);
 
@@ -109,10 +104,10 @@ TEST (GainReductionBar, HoldsItsPeakForAWhileThenLetsItGo)
     meter.value = -6.0f;
 
     for (int paint = 0; paint <= 120; ++paint)
-        paintOf (meter);
+        snapshotOf (meter);
 
     EXPECT_FLOAT_EQ (meter.peak, -5.7f);
-    paintOf (meter);
+    snapshotOf (meter);
     EXPECT_EQ (meter.peak, -6.0f);
     EXPECT_EQ (meter.holdCount, 0);
 }
@@ -140,7 +135,7 @@ TEST (ArcMeter, ShowsTheLevelAlongTwoHundredAndEightyEightDegrees)
         meter.setSize (180, 180);
         meter.value = c.valueDb;
 
-        const auto image = paintOf (meter);
+        const auto image = snapshotOf (meter);
         EXPECT_LE (meter.value, 0.0f);
         EXPECT_GE (meter.value, -60.0f);
 
@@ -163,13 +158,13 @@ TEST (ArcMeter, KeepsTheSmallerSideAtTheTopLeftAndVanishesWhenTooSmall)
 
     // 200 x 100: side 80, both arcs around (50, 50).
     meter.setSize (200, 100);
-    auto image = paintOf (meter);
+    auto image = snapshotOf (meter);
     const auto left = onBand (50.0f, 40.0f, -0.5f * juce::MathConstants<float>::pi);
     EXPECT_TRUE (isBand (image.getPixelAt (left.x, left.y)));
     EXPECT_EQ (image.getPixelAt (150, 50).getAlpha(), 0);
 
     meter.setSize (20, 60);
-    image = paintOf (meter);
+    image = snapshotOf (meter);
 
     for (int y = 0; y < 60; ++y)
         for (int x = 0; x < 20; ++x)
@@ -232,7 +227,7 @@ TEST (LinearSliderControl, GivesTheLabelTheUpperThreeFifths)
     control.setSize (100, 40);
     control.setName ("Knee");
     EXPECT_EQ (control.getName(), "");
-    paintOf (control);
+    snapshotOf (control);
     EXPECT_EQ (control.label.getText(), "Knee");
 
     EXPECT_EQ (control.suffix, " dB");

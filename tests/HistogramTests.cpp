@@ -1,6 +1,8 @@
 // The advanced face's histogram: its three history rings, the curves drawn from them, the
 // threshold line and the transfer curve, flat histories, and sizes and settings at the edges.
 
+#include "EditorHelpers.h"
+
 #include "gui/Histogram.h"
 #include "gui/lookandfeel/Palette.h"
 
@@ -12,13 +14,6 @@
 
 namespace
 {
-/** The newest value of a ring: the one just before its write position. */
-float newest (const Gui::Histogram::HistoryBuffer& ring)
-{
-    const auto count = (int) ring.values.size();
-    return ring.values[(size_t) ((ring.writeIndex.load() + count - 1) % count)];
-}
-
 void fill (Gui::Histogram::HistoryBuffer& ring, float db)
 {
     for (size_t i = 0; i < ring.values.size(); ++i)
@@ -56,11 +51,6 @@ bool isRed (juce::Colour c)
 int brightness (juce::Colour c)
 {
     return juce::jmax (c.getRed(), c.getGreen(), c.getBlue());
-}
-
-juce::Image render (Gui::Histogram& histogram)
-{
-    return histogram.createComponentSnapshot (histogram.getLocalBounds(), true, 1.0f);
 }
 
 void click (Gui::Histogram& histogram)
@@ -130,7 +120,7 @@ TEST (Histogram, curvesScrollFromTheOldestValueAndLeaveTheNewestOut)
         histogram.gainReductionHistory.push ((float) -i);
     }
 
-    render (histogram);
+    snapshotOf (histogram);
 
     // Oldest is -2 (at write position 2): columns 0 and 1 show it, column x the value x - 1 places
     // later, and the newest (-7) is not shown.
@@ -163,7 +153,7 @@ TEST (Histogram, aClickClearsTheHistory)
     EXPECT_EQ (histogram.gainReductionHistory.writeIndex.load(), 0);
 
     // Drawn like silence: no level area, the red line at the 0 dB height (y = 5).
-    const auto image = render (histogram);
+    const auto image = snapshotOf (histogram);
     EXPECT_EQ (brightness (image.getPixelAt (500, 200)), 0);
     EXPECT_TRUE (isRed (image.getPixelAt (500, 5)));
     EXPECT_FALSE (isRed (image.getPixelAt (500, 35)));
@@ -223,7 +213,7 @@ TEST (Histogram, thresholdLineAtTheThresholdHeight)
 
         ExampleHistogram example;
         example.histogram.thresholdDb = c.thresholdDb;
-        const auto image = render (example.histogram);
+        const auto image = snapshotOf (example.histogram);
 
         // x = 451 lies in a dash (450 .. 454), x = 455 in a gap.
         EXPECT_GT (brightness (image.getPixelAt (451, c.y - 1)), 30);
@@ -261,7 +251,7 @@ TEST (Histogram, transferCurvePoints)
         histogram.thresholdDb = c.thresholdDb;
         histogram.kneeWidthDb = c.kneeDb;
         histogram.ratio = c.ratio;
-        const auto image = render (histogram);
+        const auto image = snapshotOf (histogram);
 
         std::vector<juce::Point<float>> points;
         std::vector<juce::Path::Iterator::PathElementType> kinds;
@@ -330,7 +320,7 @@ TEST (Histogram, flatHistoriesDrawAtTheirOwnHeight)
         fill (histogram.gainReductionHistory, c.reductionDb);
         histogram.gainReductionHistory.values[300] = c.oneColumnReductionDb;
 
-        const auto image = render (histogram);
+        const auto image = snapshotOf (histogram);
 
         EXPECT_EQ (brightness (image.getPixelAt (500, 200)) > 0, c.levelArea);
         EXPECT_EQ (brightness (image.getPixelAt (500, 100)), 0); // above every level
@@ -407,7 +397,7 @@ TEST (Histogram, sizesAndSettingsAtTheEdgesDrawFiniteShapes)
     // A ratio not yet copied in (0) leaves the curve out; the panel stays.
     ExampleHistogram example (true);
     example.histogram.ratio = 0.0f;
-    const auto image = render (example.histogram);
+    const auto image = snapshotOf (example.histogram);
     EXPECT_TRUE (example.histogram.curvePath.isEmpty());
     EXPECT_GT (brightness (image.getPixelAt (100, 40)), 0);
 }
@@ -430,7 +420,7 @@ TEST (Histogram, valuesThatAreNotNumbersDrawFiniteCurves)
 
     histogram.thresholdDb = std::numeric_limits<float>::quiet_NaN();
     histogram.showKnee = true;
-    render (histogram);
+    snapshotOf (histogram);
 
     EXPECT_TRUE (isFinite (histogram.levelPath.getBounds()));
     EXPECT_TRUE (isFinite (histogram.gainReductionPath.getBounds()));

@@ -10,15 +10,6 @@
 #include <cmath>
 #include <thread>
 
-namespace
-{
-float newest (const Gui::Histogram::HistoryBuffer& ring)
-{
-    const auto count = (int) ring.values.size();
-    return ring.values[(size_t) ((ring.writeIndex.load() + count - 1) % count)];
-}
-} // namespace
-
 TEST (MeterFeed, eachTickWritesTheMetersAndPushesTheHistories)
 {
     struct FeedCase

@@ -1,6 +1,8 @@
 // The segment meter columns of the advanced face: which segments light for a level and a held
 // peak, the peak's text, the hold and fall of the peaks, the layout, and sizes with no room.
 
+#include "EditorHelpers.h"
+
 #include "gui/Meter.h"
 #include "gui/lookandfeel/Palette.h"
 
@@ -49,11 +51,6 @@ struct OutputColumn
         meter.setSize (54, 319);
     }
 
-    juce::Image render()
-    {
-        return meter.createComponentSnapshot (meter.getLocalBounds(), true, 1.0f);
-    }
-
     /** The colour at the centre of a segment, inside its outline. */
     template <typename Column>
     juce::Colour centreOf (const juce::Image& image, const Column& column, int segment)
@@ -96,7 +93,7 @@ TEST (SegmentMeter, levelLightsSegmentsFromTheBottomAndMarksTheHeldPeak)
         level.value = c.value;
         level.peak = c.peak;
 
-        const auto image = column.render();
+        const auto image = snapshotOf (column.meter);
 
         EXPECT_EQ (litSegments (level), c.lit);
         EXPECT_GE (level.peak, -58.0f);
@@ -133,7 +130,7 @@ TEST (SegmentMeter, gainReductionLightsSegmentsFromTheTopAndMarksTheHeldPeak)
         reduction.value = c.value;
         reduction.peak = c.peak;
 
-        const auto image = column.render();
+        const auto image = snapshotOf (column.meter);
 
         EXPECT_EQ (litSegments (reduction), c.lit);
         EXPECT_LE (reduction.peak, 0.0f);
@@ -321,7 +318,7 @@ TEST (SegmentMeter, resizingRebuildsTheSegmentsUnlit)
     OutputColumn column;
     auto& level = column.meter.leftLevelMeter;
     level.value = 0.0f;
-    column.render();
+    snapshotOf (column.meter);
     ASSERT_EQ (litSegments (level).size(), 75u);
 
     column.meter.setSize (54, 200);

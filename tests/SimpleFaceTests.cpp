@@ -12,13 +12,6 @@ struct SimpleFace : testing::Test
 {
     SimpleFace() { dispatchPendingMessages(); }
 
-    /** A click of the user's mouse on a button, delivered as the message loop delivers it. */
-    static void click (juce::Button& button)
-    {
-        button.triggerClick();
-        dispatchPendingMessages();
-    }
-
     ProcessorHarness h;
     OpenEditor editor { h.processor };
     SimpleFaceControls controls { simpleFaceOf (*editor) };

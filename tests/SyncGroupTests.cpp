@@ -1,8 +1,7 @@
 // The release-sync group off screen: the note values, and the tempo box, which shows the tempo in
 // use and takes a typed tempo when the user commits an edit.
 
-#include "MessageLoop.h"
-#include "ProcessorHarness.h"
+#include "EditorHelpers.h"
 
 #include "gui/SyncGroup.h"
 
@@ -156,8 +155,7 @@ TEST (SyncGroup, TheTempoBoxFollowsTheTempoInUse)
     EXPECT_EQ (h.get ("bpm"), 150.0f);
 
     // Leaving typed-tempo mode by a click: read-only again, the tempo in use.
-    group->bpmButton.triggerClick();
-    dispatchPendingMessages();
+    click (group->bpmButton);
     EXPECT_EQ (h.get ("setManualBPM"), 0.0f);
     EXPECT_TRUE (box.isReadOnly());
     EXPECT_EQ (box.getText(), juce::String (100.0f));

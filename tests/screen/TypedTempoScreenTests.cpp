@@ -2,10 +2,7 @@
 // nothing changes, a tempo typed into the box and committed by leaving it reaches the engine, and
 // the tempo survives closing and reopening and a saved state.
 
-#include "MessageLoop.h"
-#include "ProcessorHarness.h"
-
-#include "gui/AdvancedGUI.h"
+#include "EditorHelpers.h"
 
 #include <gtest/gtest.h>
 
@@ -161,21 +158,17 @@ namespace
 /** The plug-in's editor in a window of its own, as a host opens it. */
 struct EditorWindow
 {
-    explicit EditorWindow (OrvCompressorAudioProcessor& p) : processor (p), editor (p.createEditor())
+    explicit EditorWindow (OrvCompressorAudioProcessor& processor) : editor (processor)
     {
         editor->setTopLeftPosition (40, 40);
         editor->addToDesktop (0);
         editor->setVisible (true);
         editor->toFront (true);
 
-        for (auto* child : editor->getChildren())
-            if (auto* found = dynamic_cast<Gui::AdvancedGUI*> (child))
-                panel = found;
+        panel = visiblePanel<Gui::AdvancedGUI> (*editor);
 
         if (panel != nullptr)
-        {
             counter.watch (panel->syncGroup);
-        }
 
         runMessageLoopFor (400);
     }
@@ -184,12 +177,9 @@ struct EditorWindow
     {
         if (panel != nullptr)
             panel->syncGroup.removeChildComponent (&counter);
-
-        processor.editorBeingDeleted (editor.get());
     }
 
-    OrvCompressorAudioProcessor& processor;
-    std::unique_ptr<juce::AudioProcessorEditor> editor;
+    OpenEditor editor;
     Gui::AdvancedGUI* panel = nullptr;
     PaintCounter counter;
 };
