@@ -88,11 +88,8 @@ AdvancedGUI::AdvancedGUI (OrvCompressorAudioProcessor& processor)
       logo (juce::Drawable::createFromImageData (BinaryData::orvLogoSVG_svg, (size_t) BinaryData::orvLogoSVG_svgSize)),
       nameArtwork (juce::Drawable::createFromImageData (BinaryData::Quellmark_svg_svg, (size_t) BinaryData::Quellmark_svg_svgSize))
 {
-    for (auto* slider : sliders)
-        setUpSlider (slider);
-
-    for (auto* button : buttons)
-        setUpButton (button);
+    setUpSliders();
+    setUpButtons();
 
     addAndMakeVisible (outputMeter);
     addAndMakeVisible (histogram);
@@ -145,16 +142,18 @@ AdvancedGUI::~AdvancedGUI()
 }
 
 //==============================================================================
-void AdvancedGUI::setUpSlider (juce::Slider* slider)
+void AdvancedGUI::setUpSliders()
 {
-    addAndMakeVisible (slider);
-    slider->setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
-    slider->setMouseDragSensitivity (1000);
-    slider->setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
-    slider->setLookAndFeel (&knobLAF);
+    for (auto* slider : sliders)
+    {
+        addAndMakeVisible (slider);
+        slider->setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
+        slider->setMouseDragSensitivity (1000);
+        slider->setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
+        slider->setLookAndFeel (&knobLAF);
+    }
 
-    // The settings of particular sliders stand over the common ones above; they are the same at
-    // every call.
+    // The settings of particular sliders stand over the common ones above.
     limitSlider.setSliderStyle (juce::Slider::LinearHorizontal);
     releaseHoldSlider.setSliderStyle (juce::Slider::LinearHorizontal);
     kneeSlider.setSliderStyle (juce::Slider::LinearHorizontal);
@@ -187,14 +186,17 @@ void AdvancedGUI::setUpSlider (juce::Slider* slider)
     releaseHoldSlider.suffix = " ms";
 }
 
-void AdvancedGUI::setUpButton (juce::Button* button)
+void AdvancedGUI::setUpButtons()
 {
-    addAndMakeVisible (button);
-    button->addListener (this);
-    button->setToggleable (true);
+    for (auto* button : buttons)
+    {
+        addAndMakeVisible (button);
+        button->addListener (this);
+        button->setToggleable (true);
+    }
 
-    // The settings of particular buttons; the same at every call, so they take effect once
-    // (adding a child or a listener a second time changes nothing).
+    // The settings of particular buttons. The panel also hears the bypass switch and the
+    // release-sync group's buttons, to keep the enablement.
     addAndMakeVisible (bypassButton);
     bypassButton.addListener (this);
     bypassButton.setToggleable (true);

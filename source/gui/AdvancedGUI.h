@@ -102,8 +102,8 @@ private:
         bool holding = false;
     };
 
-    void setUpSlider (juce::Slider* slider);
-    void setUpButton (juce::Button* button);
+    void setUpSliders();
+    void setUpButtons();
     void createAttachments();
     void updateEnablement();
 

@@ -47,6 +47,11 @@ SyncGroup::SyncGroup (OrvCompressorAudioProcessor& processor)
     for (auto* button : buttons)
         setUpButton (button);
 
+    syncButton.setButtonText ("Sync");
+    holdButton.setButtonText ("Hold");
+    shiftButton.setButtonText ("Shift");
+    bpmButton.setButtonText ("Bpm");
+
     createAttachments();
 
     startTimer (tempoCheckIntervalMs);
@@ -70,11 +75,6 @@ void SyncGroup::setUpButton (juce::Button* button)
     button->setClickingTogglesState (true);
     addAndMakeVisible (button);
     button->setLookAndFeel (&textButtonLAF);
-
-    syncButton.setButtonText ("Sync");
-    holdButton.setButtonText ("Hold");
-    shiftButton.setButtonText ("Shift");
-    bpmButton.setButtonText ("Bpm");
 }
 
 void SyncGroup::createAttachments()
