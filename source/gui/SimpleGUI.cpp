@@ -56,7 +56,6 @@ SimpleGUI::SimpleGUI (OrvCompressorAudioProcessor& processor) : audioProcessor (
     addAndMakeVisible (gainReductionMeter);
 
     addAndMakeVisible (presetBox);
-    presetBox.addListener (this);
     presetBox.setTextWhenNothingSelected ("Presets");
     presetBox.addItemList (audioProcessor.compressor.presetChoicesSmallUIParam->getAllValueStrings(), 1);
     presetBox.setLookAndFeel (&comboBoxLAF);
@@ -197,8 +196,6 @@ void SimpleGUI::buttonClicked (juce::Button* button)
     if (button == &oversamplingButton || button == &os4xButton || button == &os8xButton)
         audioProcessor.oversamplingChangeRequested = true;
 }
-
-void SimpleGUI::comboBoxChanged (juce::ComboBox*) {}
 
 void SimpleGUI::updateEnablement()
 {

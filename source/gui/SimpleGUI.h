@@ -23,8 +23,7 @@ namespace Gui
     readout; everything else is the panel's own.
 */
 class SimpleGUI : public juce::Component,
-                  public juce::Button::Listener,
-                  public juce::ComboBox::Listener
+                  public juce::Button::Listener
 {
 public:
     explicit SimpleGUI (OrvCompressorAudioProcessor& processor);
@@ -34,7 +33,6 @@ public:
     void resized() override;
 
     void buttonClicked (juce::Button* button) override;
-    void comboBoxChanged (juce::ComboBox* comboBox) override;
 
 private:
     OrvCompressorAudioProcessor& audioProcessor;
