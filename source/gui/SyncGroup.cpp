@@ -99,8 +99,6 @@ void SyncGroup::applyBpmEditorColours()
 
 void SyncGroup::buttonClicked (juce::Button*)
 {
-    applyBpmEditorColours();
-
     // The group hears its buttons after their attachments, so "setManualBPM" already holds the
     // new mode here, whether the user clicked or the host changed it. Entering or leaving
     // typed-tempo mode switches the box between editable and read-only and shows that mode's
@@ -113,8 +111,6 @@ void SyncGroup::buttonClicked (juce::Button*)
         refreshTempoText (true);
     }
 }
-
-void SyncGroup::paint (juce::Graphics&) {}
 
 void SyncGroup::resized()
 {

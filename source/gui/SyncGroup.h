@@ -26,7 +26,6 @@ public:
     explicit SyncGroup (OrvCompressorAudioProcessor& processor);
     ~SyncGroup() override;
 
-    void paint (juce::Graphics& g) override;
     void resized() override;
     void buttonClicked (juce::Button* button) override;
 
