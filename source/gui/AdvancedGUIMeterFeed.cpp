@@ -17,13 +17,10 @@ void AdvancedGUI::updateMeters (float overallInputDb,
     // the output column shows no reduction either.
     const bool bypassed = audioProcessor->compressor.bypassParam->get(); // on at 0.5 or more
 
+    // A column's repaint covers its sub-meters, which lie inside it, and its peak texts.
     outputMeter.leftLevelMeter.value = outputLeftDb;
-    outputMeter.leftLevelMeter.repaint();
     outputMeter.rightLevelMeter.value = outputRightDb;
-    outputMeter.rightLevelMeter.repaint();
-    outputMeter.repaint();
     outputMeter.gainReductionMeter.value = bypassed ? 0.0f : gainReductionDb;
-    outputMeter.gainReductionMeter.repaint();
     outputMeter.repaint();
 
     histogram.inputHistory.push (bypassed ? -60.0f : inputDb);
@@ -35,9 +32,7 @@ void AdvancedGUI::updateMeters (float overallInputDb,
     thresholdSlider.meter.repaint();
 
     inputMeter.leftLevelMeter.value = inputLeftDb;
-    inputMeter.leftLevelMeter.repaint();
     inputMeter.rightLevelMeter.value = inputRightDb;
-    inputMeter.rightLevelMeter.repaint();
     inputMeter.repaint();
 }
 } // namespace Gui

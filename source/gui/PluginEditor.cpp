@@ -146,13 +146,9 @@ void OrvCompressorAudioProcessorEditor::timerCallback()
                               gainReductionDb,
                               compressedDb);
 
-    // The simple face, shown or not.
+    // The simple face, shown or not; its repaint covers the arc and the bar inside it.
     simpleGui.thresholdSlider.meter.value = audioProcessor.overallInputLevel.getCurrentValue();
-    simpleGui.thresholdSlider.meter.repaint();
-
     simpleGui.gainReductionMeter.value = audioProcessor.compressor.bypassParam->get() ? 0.0f : gainReductionDb;
-    simpleGui.gainReductionMeter.repaint();
-
     simpleGui.gainReductionReadout = simpleGui.gainReductionMeter.peak;
     simpleGui.repaint();
 }
