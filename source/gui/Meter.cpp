@@ -68,6 +68,19 @@ void markPeak (std::vector<std::unique_ptr<Segment>>& segments, float segmentCou
     }
 }
 
+/** One 33 ms tick of a held peak that the value did not renew: held for 29 ticks (about a
+    second), then falling until the count restarts at 120. True when the peak falls now. */
+bool peakFallsThisTick (int& holdCount)
+{
+    if (++holdCount >= 120)
+    {
+        holdCount = 0;
+        return false;
+    }
+
+    return holdCount >= 30;
+}
+
 /** Whole-dB marks of the scale: -60 + 12 k, the lowest one not written. */
 constexpr float scaleFloorDb = -60.0f;
 constexpr float scaleStepDb = 12.0f;
@@ -129,10 +142,7 @@ void MagnitudeMeter::timerCallback()
         return;
     }
 
-    // Held for 29 ticks (about a second), then falling until the count restarts at 120.
-    if (++holdCount >= 120)
-        holdCount = 0;
-    else if (holdCount >= 30)
+    if (peakFallsThisTick (holdCount))
         peak = (float) ((double) peak - 0.8);
 }
 
@@ -172,9 +182,7 @@ void GainReductionMeter::timerCallback()
         return;
     }
 
-    if (++holdCount >= 120)
-        holdCount = 0;
-    else if (holdCount >= 30)
+    if (peakFallsThisTick (holdCount))
         peak = peak * 0.95f;
 }
 
