@@ -1,6 +1,7 @@
 #include "gui/PluginEditor.h"
 
 #include "engine/PluginProcessor.h"
+#include "gui/Attachments.h"
 
 #include <cmath>
 #include <limits>
@@ -59,18 +60,14 @@ OrvCompressorAudioProcessorEditor::OrvCompressorAudioProcessorEditor (OrvCompres
         block->clear();
     }
 
-    simpleInterfaceAttachment = std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment> (
+    // The first face is the parameter's own value, shown by the toggle at once even where a
+    // host builds the editor off the message thread.
+    simpleInterfaceAttachment = Gui::attach<juce::AudioProcessorValueTreeState::ButtonAttachment> (
         audioProcessor.mainParameters, "simpleInterface", simpleInterfaceToggle);
-
-    // The first face is the parameter's own value. A VST3 host on Linux builds the editor off
-    // the message thread, and the attachment then hands the toggle its value only later; the
-    // toggle is given it here, so that later delivery changes nothing.
-    const bool simple = audioProcessor.compressor.simpleInterfaceParam->get();
-    simpleInterfaceToggle.setToggleState (simple, juce::dontSendNotification);
 
     simpleInterfaceToggle.addListener (this);
 
-    showFace (simple);
+    showFace (simpleInterfaceToggle.getToggleState());
 }
 
 OrvCompressorAudioProcessorEditor::~OrvCompressorAudioProcessorEditor()

@@ -2,44 +2,11 @@
 
 #include "BinaryData.h"
 #include "engine/PluginProcessor.h"
+#include "gui/Attachments.h"
 #include "gui/lookandfeel/Palette.h"
 
 namespace Gui
 {
-namespace
-{
-// A control shows its parameter's value before the panel listens to it. Where an attachment
-// hands its control the value at once, this changes nothing; where the framework delivers it
-// later (a VST3 host on Linux builds the editor off the message thread), the control already
-// holds it, so the delivery is no change of state and reaches no handler of the panel.
-void showValue (juce::RangedAudioParameter& parameter, juce::Button& button)
-{
-    button.setToggleState (parameter.getValue() >= 0.5f, juce::dontSendNotification);
-}
-
-void showValue (juce::RangedAudioParameter& parameter, juce::Slider& slider)
-{
-    slider.setValue (parameter.convertFrom0to1 (parameter.getValue()), juce::dontSendNotification);
-}
-
-void showValue (juce::RangedAudioParameter& parameter, juce::ComboBox& comboBox)
-{
-    const auto index = juce::roundToInt (parameter.getValue() * (float) (comboBox.getNumItems() - 1));
-    comboBox.setSelectedItemIndex (index, juce::dontSendNotification);
-}
-
-template <typename Attachment, typename Control>
-std::unique_ptr<Attachment> attach (juce::AudioProcessorValueTreeState& tree, const char* parameterId, Control& control)
-{
-    auto attachment = std::make_unique<Attachment> (tree, parameterId, control);
-
-    if (auto* parameter = tree.getParameter (parameterId))
-        showValue (*parameter, control);
-
-    return attachment;
-}
-} // namespace
-
 SimpleGUI::SimpleGUI (OrvCompressorAudioProcessor& processor) : audioProcessor (processor)
 {
     sliders.add (&thresholdSlider, &outputSlider);
