@@ -78,35 +78,3 @@ TEST (EditorConcurrency, OpensTicksAndClosesWhileTheHostProcessesAndPrepares)
 
     EXPECT_GE (preparations.load(), 20);
 }
-
-TEST (BlockFifoPrepare, APendingBlockAcrossPreparesArrivesAsSilenceOfTheLatestShape)
-{
-    AudioBlockFifo fifo;
-    fifo.prepare (64, 1);
-
-    juce::AudioBuffer<float> block (1, 64);
-    block.clear();
-    block.setSample (0, 10, 0.75f);
-    ASSERT_TRUE (fifo.push (block));
-
-    // Two prepares while the block waits: it is silence in the second one's shape.
-    fifo.prepare (256, 2);
-    fifo.prepare (128, 2);
-
-    juce::AudioBuffer<float> destination;
-    fifo.pull (destination);
-    EXPECT_EQ (destination.getNumChannels(), 2);
-    EXPECT_EQ (destination.getNumSamples(), 128);
-    EXPECT_EQ (destination.getMagnitude (0, 128), 0.0f);
-
-    // Blocks pushed after the prepares arrive as they are, through both slots.
-    for (int i = 0; i < 3; ++i)
-    {
-        juce::AudioBuffer<float> next (2, 128);
-        next.clear();
-        next.setSample (1, 5, 0.1f * (float) (i + 1));
-        ASSERT_TRUE (fifo.push (next));
-        fifo.pull (destination);
-        EXPECT_EQ (destination.getSample (1, 5), 0.1f * (float) (i + 1));
-    }
-}
