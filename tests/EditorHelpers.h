@@ -152,6 +152,18 @@ inline void click (juce::Button& button)
     dispatchPendingMessages();
 }
 
+/** Types over the box's text, key by key, as the user does after selecting it. */
+inline void typeOver (juce::TextEditor& box, const juce::String& text)
+{
+    box.setHighlightedRegion ({ 0, box.getTotalNumChars() });
+
+    if (text.isEmpty())
+        box.keyPressed (juce::KeyPress (juce::KeyPress::backspaceKey));
+
+    for (auto character : text)
+        box.keyPressed (juce::KeyPress ((int) character, juce::ModifierKeys(), character));
+}
+
 /** The newest value of a histogram ring: the one just before its write position. */
 inline float newest (const Gui::Histogram::HistoryBuffer& ring)
 {

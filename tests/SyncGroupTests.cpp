@@ -18,18 +18,6 @@ std::unique_ptr<Gui::SyncGroup> openGroup (ProcessorHarness& h)
     return group;
 }
 
-/** Types over the box's text, key by key, as the user does after selecting it. */
-void typeOver (juce::TextEditor& box, const juce::String& text)
-{
-    box.setHighlightedRegion ({ 0, box.getTotalNumChars() });
-
-    if (text.isEmpty())
-        box.keyPressed (juce::KeyPress (juce::KeyPress::backspaceKey));
-
-    for (auto character : text)
-        box.keyPressed (juce::KeyPress ((int) character, juce::ModifierKeys(), character));
-}
-
 void press (juce::TextEditor& box, int keyCode)
 {
     box.keyPressed (juce::KeyPress (keyCode));

@@ -103,9 +103,7 @@ TEST (TypedTempoOnScreen, ATypedTempoCommittedByLeavingTheBoxReachesTheEngineAnd
         runMessageLoopFor (100);
         ASSERT_TRUE (box.hasKeyboardFocus (true));
 
-        box.setHighlightedRegion ({ 0, box.getTotalNumChars() });
-        for (auto character : juce::String ("95"))
-            box.keyPressed (juce::KeyPress ((int) character, juce::ModifierKeys(), character));
+        typeOver (box, "95");
 
         // Typing alone hands nothing over.
         runMessageLoopFor (200);
@@ -208,10 +206,7 @@ TEST (TypedTempoOnScreen, TheEditorInTypedTempoModeStaysStillAndKeepsTheTempo)
         box.grabKeyboardFocus();
         runMessageLoopFor (100);
         ASSERT_TRUE (box.hasKeyboardFocus (true));
-        box.setHighlightedRegion ({ 0, box.getTotalNumChars() });
-
-        for (auto character : juce::String ("132"))
-            box.keyPressed (juce::KeyPress ((int) character, juce::ModifierKeys(), character));
+        typeOver (box, "132");
 
         box.keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
         runMessageLoopFor (100);
