@@ -14,6 +14,7 @@ set(QUELLMARK_SOURCES
     ${QUELLMARK_ROOT}/source/engine/BypassDelay.cpp
     ${QUELLMARK_ROOT}/source/engine/dsp/SimpleCompressor.cpp
     ${QUELLMARK_ROOT}/source/engine/dsp/ReductionStage.cpp
+    ${QUELLMARK_ROOT}/source/engine/dsp/DryWetMix.cpp
     ${QUELLMARK_ROOT}/source/engine/dsp/ParameterApplication.cpp
     ${QUELLMARK_ROOT}/source/engine/dsp/AutomaticSettings.cpp
     ${QUELLMARK_ROOT}/source/engine/dsp/CrestFactorDetector.cpp
