@@ -1,5 +1,7 @@
 #include "engine/dsp/CrestFactorDetector.h"
 
+#include "engine/dsp/DecibelKernels.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -99,7 +101,7 @@ void CrestFactorDetector::analyseFiniteSamples (const float* samples, int numSam
     // the only recursions, sample by sample; then the divisions of the run, which do not
     // depend on each other, all at once; then the sums in order. A sample without a positive
     // crest factor adds +0, which leaves a sum of non-negative times as it is.
-    constexpr int run = 16;
+    constexpr int run = 32;
     double peaks[run], means[run], crests[run], attacks[run], releases[run];
 
     const double a = detectorCoefficient;
@@ -127,17 +129,7 @@ void CrestFactorDetector::analyseFiniteSamples (const float* samples, int numSam
             means[i] = mean;
         }
 
-        for (int i = 0; i < length; ++i)
-        {
-            const double c2 = peaks[i] / means[i];
-            const bool positive = c2 > 0.0;
-            const double crest = positive ? c2 : 1.0;
-            const double attack = 2.0 * (maxAttack / crest);
-            const double release = 2.0 * (maxRelease / crest) - attack;
-            crests[i] = positive ? c2 : 0.0;
-            attacks[i] = positive ? attack : 0.0;
-            releases[i] = positive ? release : 0.0;
-        }
+        DecibelKernels::crestFactorTimes (peaks, means, length, maxAttack, maxRelease, crests, attacks, releases);
 
         for (int i = 0; i < length; ++i)
         {
