@@ -12,6 +12,7 @@ set(QUELLMARK_SOURCES
     ${QUELLMARK_ROOT}/source/engine/SavedState.cpp
     ${QUELLMARK_ROOT}/source/engine/AudioBlockFifo.cpp
     ${QUELLMARK_ROOT}/source/engine/BypassDelay.cpp
+    ${QUELLMARK_ROOT}/source/engine/GainStage.cpp
     ${QUELLMARK_ROOT}/source/engine/dsp/SimpleCompressor.cpp
     ${QUELLMARK_ROOT}/source/engine/dsp/ReductionStage.cpp
     ${QUELLMARK_ROOT}/source/engine/dsp/DryWetMix.cpp
