@@ -77,54 +77,80 @@ void DryWetMix::remember (History& past, const float* input, int numSamples) noe
     std::memcpy (past.data() + size - numSamples, input, sizeof (float) * (size_t) numSamples);
 }
 
-void DryWetMix::delayChannel (int channel, const float* input, float* output, int numSamples) noexcept
-{
-    auto& past = history[(size_t) channel];
-    auto& previous = lastOutput[(size_t) channel];
-
-    if (numSamples <= 0)
-        return;
-
-    if (delayFrac == 0.0f)
-    {
-        // No latency: the dry signal as it is.
-        std::memcpy (output, input, sizeof (float) * (size_t) numSamples);
-        previous = input[numSamples - 1];
-        remember (past, input, numSamples);
-        return;
-    }
-
-    // Input sample j of this block, reaching back into the history for j < 0.
-    const auto sampleAt = [&past, input] (int j) { return j >= 0 ? input[j] : past[(size_t) (maximumWetLatencySamples + j)]; };
-
-    const int lag = delayInt;
-    const float a = alpha;
-    float state = previous;
-    int i = 0;
-
-    for (; i < numSamples && i <= lag; ++i)
-    {
-        state = sampleAt (i - lag - 1) + a * (sampleAt (i - lag) - state);
-        output[i] = state;
-    }
-
-    for (; i < numSamples; ++i)
-    {
-        state = input[i - lag - 1] + a * (input[i - lag] - state);
-        output[i] = state;
-    }
-
-    previous = state;
-    remember (past, input, numSamples);
-}
-
 void DryWetMix::pushDrySamples (const juce::dsp::AudioBlock<const float>& dry) noexcept
 {
     dryChannels = std::min ((int) dry.getNumChannels(), maximumChannels);
     drySamples = (int) dry.getNumSamples();
 
+    if (drySamples <= 0 || dryChannels <= 0)
+        return;
+
+    if (delayFrac == 0.0f)
+    {
+        // No latency: the dry signal as it is, and the delay's state as JUCE's delay line
+        // would leave it (its output is its input).
+        for (int channel = 0; channel < dryChannels; ++channel)
+        {
+            const auto* input = dry.getChannelPointer ((size_t) channel);
+            std::memcpy (dryBuffer.getWritePointer (channel), input, sizeof (float) * (size_t) drySamples);
+            lastOutput[(size_t) channel] = input[drySamples - 1];
+        }
+    }
+    else
+    {
+        delayChannels (dry);
+    }
+
     for (int channel = 0; channel < dryChannels; ++channel)
-        delayChannel (channel, dry.getChannelPointer ((size_t) channel), dryBuffer.getWritePointer (channel), drySamples);
+        remember (history[(size_t) channel], dry.getChannelPointer ((size_t) channel), drySamples);
+}
+
+void DryWetMix::delayChannels (const juce::dsp::AudioBlock<const float>& dry) noexcept
+{
+    // The allpass is one recursion per channel. Both run side by side in one loop, so that
+    // their chains overlap; a mono block runs the second on the first channel's samples into
+    // the unused second channel of the dry buffer and keeps nothing of it.
+    const bool stereo = dryChannels > 1;
+    const float* in0 = dry.getChannelPointer (0);
+    const float* in1 = stereo ? dry.getChannelPointer (1) : in0;
+    float* out0 = dryBuffer.getWritePointer (0);
+    float* out1 = dryBuffer.getWritePointer (1);
+    const auto& past0 = history[0];
+    const auto& past1 = stereo ? history[1] : history[0];
+
+    const int lag = delayInt;
+    const float a = alpha;
+    float state0 = lastOutput[0];
+    float state1 = stereo ? lastOutput[1] : lastOutput[0];
+
+    // Input sample j of this block, reaching back into the history for j < 0.
+    const auto at = [] (const float* input, const History& past, int j)
+    {
+        return j >= 0 ? input[j] : past[(size_t) (maximumWetLatencySamples + j)];
+    };
+
+    int i = 0;
+
+    for (; i < drySamples && i <= lag; ++i)
+    {
+        state0 = at (in0, past0, i - lag - 1) + a * (at (in0, past0, i - lag) - state0);
+        state1 = at (in1, past1, i - lag - 1) + a * (at (in1, past1, i - lag) - state1);
+        out0[i] = state0;
+        out1[i] = state1;
+    }
+
+    for (; i < drySamples; ++i)
+    {
+        state0 = in0[i - lag - 1] + a * (in0[i - lag] - state0);
+        state1 = in1[i - lag - 1] + a * (in1[i - lag] - state1);
+        out0[i] = state0;
+        out1[i] = state1;
+    }
+
+    lastOutput[0] = state0;
+
+    if (stereo)
+        lastOutput[1] = state1;
 }
 
 void DryWetMix::mixWetSamples (const juce::dsp::AudioBlock<float>& wet) noexcept

@@ -47,7 +47,7 @@ private:
     /** Oldest first: the input samples before the current block that the delay may read. */
     using History = std::array<float, (size_t) maximumWetLatencySamples>;
 
-    void delayChannel (int channel, const float* input, float* output, int numSamples) noexcept;
+    void delayChannels (const juce::dsp::AudioBlock<const float>& dry) noexcept;
     static void remember (History& history, const float* input, int numSamples) noexcept;
 
     juce::LinearSmoothedValue<float> dryVolume, wetVolume;

@@ -16,7 +16,18 @@ float timeConstantCoefficient (float sampleRate, float seconds, float oversampli
 
 float ReductionStage::coefficientFor (float seconds) const noexcept
 {
-    return timeConstantCoefficient (static_cast<float> (sampleRate), seconds, oversamplingFactor);
+    // The per-block update sets the attack and the release every block, mostly to the times
+    // they had: the last two coefficients are kept with what they were computed from.
+    const float rate = static_cast<float> (sampleRate);
+
+    for (const auto& known : knownCoefficients)
+        if (known.seconds == seconds && known.sampleRate == rate && known.oversamplingFactor == oversamplingFactor)
+            return known.coefficient;
+
+    const float coefficient = timeConstantCoefficient (rate, seconds, oversamplingFactor);
+    knownCoefficients[1] = knownCoefficients[0];
+    knownCoefficients[0] = { rate, seconds, oversamplingFactor, coefficient };
+    return coefficient;
 }
 
 void ReductionStage::prepare (double newSampleRate)
