@@ -122,14 +122,37 @@ public:
         ConsoleReporter::ReportRuns (runs);
 
         for (const auto& run : runs)
-            if (run.run_type == Run::RT_Iteration && ! run.error_occurred)
-                if (const auto counter = run.counters.find ("s/audio-s"); counter != run.counters.end())
-                    costs.emplace_back (run.benchmark_name(), run.report_label, counter->second.value);
+        {
+            if (run.run_type != Run::RT_Iteration || run.error_occurred)
+                continue;
+
+            if (const auto counter = run.counters.find ("s/audio-s"); counter != run.counters.end())
+                costs.emplace_back (run.benchmark_name(), run.report_label, counter->second.value);
+
+            const auto ratio = run.counters.find ("ratio");
+            const auto target = run.counters.find ("target");
+            const auto ours = run.counters.find ("ours_ns/sample");
+            const auto reference = run.counters.find ("ref_ns/sample");
+
+            if (ratio != run.counters.end() && target != run.counters.end() && ours != run.counters.end()
+                && reference != run.counters.end())
+                targets.push_back ({ run.report_label, ratio->second.value, target->second.value, ours->second.value, reference->second.value });
+        }
     }
 
     void Finalize() override
     {
         ConsoleReporter::Finalize();
+
+        if (! targets.empty())
+        {
+            std::cout << "\nSpeed targets (cost ratio measured in this run; ours and the reference in ns per stereo sample):\n";
+
+            for (const auto& t : targets)
+                std::cout << "  " << (t.ratio <= t.target ? "PASS" : "FAIL") << "  " << std::fixed << std::setprecision (3)
+                          << t.ratio << " (target <= " << std::setprecision (2) << t.target << ")  " << std::setprecision (2)
+                          << t.ours << " / " << t.reference << "  " << t.label << "\n";
+        }
 
         double reference = 0.0;
 
@@ -147,7 +170,14 @@ public:
     }
 
 private:
+    struct Target
+    {
+        std::string label;
+        double ratio, target, ours, reference;
+    };
+
     std::vector<std::tuple<std::string, std::string, double>> costs;
+    std::vector<Target> targets;
 };
 } // namespace
 

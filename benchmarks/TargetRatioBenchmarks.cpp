@@ -61,7 +61,7 @@ void baseRateAgainstJuceCompressor (benchmark::State& state)
     };
 
     measureRatio (state, processorSide (processor, 512), juceSide, 0.75);
-    state.SetLabel (label (face, 1) + " / juce::dsp::Compressor (" + settings + ")");
+    state.SetLabel (label (face, 1) + ", processBlock / juce::dsp::Compressor (" + settings + ")");
 }
 
 void againstReferencePath (benchmark::State& state)
@@ -73,8 +73,9 @@ void againstReferencePath (benchmark::State& state)
     setUp (processor, face, factor, 512);
     setUp (reference, face, factor, 512);
 
+    // At the base rate the target is 0.2; oversampled, the reference path only shows the gain.
     measureRatio (state, processorSide (processor, 512), referencePathSide (reference, 512), factor == 1 ? 0.2 : 1.0);
-    state.SetLabel (label (face, factor) + " / scalar reference path");
+    state.SetLabel (label (face, factor) + ", processBlock / today's processBlock (the scalar reference path)");
 }
 
 void oversampledAgainstJuceOversampler (benchmark::State& state)
@@ -91,7 +92,7 @@ void oversampledAgainstJuceOversampler (benchmark::State& state)
     juceSide.process = [&oversampler] (juce::AudioBuffer<float>& block) { upAndDown (*oversampler, block, block.getNumSamples()); };
 
     measureRatio (state, processorSide (processor, 512), juceSide, 1.5);
-    state.SetLabel (label (face, factor) + " / juce::dsp::Oversampling up and down");
+    state.SetLabel (label (face, factor) + ", processBlock / juce::dsp::Oversampling alone, up and down");
 }
 
 void shortBlocksAgainstLongBlocks (benchmark::State& state)
@@ -104,7 +105,7 @@ void shortBlocksAgainstLongBlocks (benchmark::State& state)
     setUp (longBlocks, face, factor, 512);
 
     measureRatio (state, processorSide (shortBlocks, 64), processorSide (longBlocks, 512), 1.5);
-    state.SetLabel (label (face, factor) + ", 64-sample blocks / 512-sample blocks");
+    state.SetLabel (label (face, factor) + ", per sample: 64-sample blocks prepared at 64 / 512-sample blocks");
 }
 
 void interfacesAndFactors (benchmark::internal::Benchmark* b, std::initializer_list<int> factors)
@@ -125,6 +126,6 @@ BENCHMARK (baseRateAgainstJuceCompressor)
     ->Arg ((int) Interface::simple)
     ->UseManualTime()
     ->Unit (benchmark::kMicrosecond);
-BENCHMARK (againstReferencePath)->Apply ([] (auto* b) { interfacesAndFactors (b, { 1, 8 }); });
+BENCHMARK (againstReferencePath)->Apply ([] (auto* b) { interfacesAndFactors (b, { 1, 2, 4, 8 }); });
 BENCHMARK (oversampledAgainstJuceOversampler)->Apply ([] (auto* b) { interfacesAndFactors (b, { 2, 4, 8 }); });
-BENCHMARK (shortBlocksAgainstLongBlocks)->Apply ([] (auto* b) { interfacesAndFactors (b, { 1, 8 }); });
+BENCHMARK (shortBlocksAgainstLongBlocks)->Apply ([] (auto* b) { interfacesAndFactors (b, { 1, 2, 4, 8 }); });

@@ -12,8 +12,10 @@ set(QUELLMARK_SOURCES
     ${QUELLMARK_ROOT}/source/engine/SavedState.cpp
     ${QUELLMARK_ROOT}/source/engine/AudioBlockFifo.cpp
     ${QUELLMARK_ROOT}/source/engine/BypassDelay.cpp
+    ${QUELLMARK_ROOT}/source/engine/GainStage.cpp
     ${QUELLMARK_ROOT}/source/engine/dsp/SimpleCompressor.cpp
     ${QUELLMARK_ROOT}/source/engine/dsp/ReductionStage.cpp
+    ${QUELLMARK_ROOT}/source/engine/dsp/DryWetMix.cpp
     ${QUELLMARK_ROOT}/source/engine/dsp/ParameterApplication.cpp
     ${QUELLMARK_ROOT}/source/engine/dsp/AutomaticSettings.cpp
     ${QUELLMARK_ROOT}/source/engine/dsp/CrestFactorDetector.cpp

@@ -458,3 +458,64 @@ TEST (DecibelKernels, TheWidestAvailableInstructionSetIsChosen)
     const auto sets = setsOfThisCpu();
     EXPECT_EQ (chosenInstructionSet(), sets.back());
 }
+
+TEST (DecibelKernels, CrestFactorTimesGiveTheScalarExpressionsBits)
+{
+    // The detector states as the crest-factor detector meets them (peak at or above the mean,
+    // both decaying towards 0 in silence), and states no signal gives: zeros, denormals,
+    // infinities, NaN, a peak below its mean. Every length up to a few vectors, and long runs.
+    std::mt19937_64 random (15);
+    std::uniform_real_distribution<double> unit (0.0, 1.0);
+
+    const double specials[] = { 0.0, -0.0, 4.9e-324, 1.0e-310, std::numeric_limits<double>::infinity(),
+                                std::numeric_limits<double>::quiet_NaN(), 1.0e300, 1.0e-300, -1.0 };
+
+    constexpr int count = 200000;
+    std::vector<double> peaks (count), means (count);
+
+    for (int i = 0; i < count; ++i)
+    {
+        const double mean = std::pow (10.0, -12.0 * unit (random)) * unit (random);
+        const double peak = mean * (1.0 + 40.0 * unit (random) * unit (random));
+        peaks[(size_t) i] = i % 101 == 3 ? specials[(size_t) (i / 101) % std::size (specials)] : peak;
+        means[(size_t) i] = i % 103 == 5 ? specials[(size_t) (i / 103) % std::size (specials)] : (i % 7 == 0 ? peak * 1.5 : mean);
+    }
+
+    const auto bitsOfDouble = [] (double value)
+    {
+        std::uint64_t bits;
+        std::memcpy (&bits, &value, sizeof bits);
+        return bits;
+    };
+
+    for (const auto set : setsOfThisCpu())
+    {
+        SCOPED_TRACE (nameOf (set));
+
+        for (const int length : { 0, 1, 2, 3, 5, 7, 8, 9, 15, 16, 17, 31, 33, count })
+        {
+            std::vector<double> crests ((size_t) length + 1, 7.0), attacks ((size_t) length + 1, 7.0), releases ((size_t) length + 1, 7.0);
+            crestFactorTimes (set, peaks.data(), means.data(), length, 0.05, 1.0, crests.data(), attacks.data(), releases.data());
+
+            for (int i = 0; i < length; ++i)
+            {
+                double c2 = peaks[(size_t) i] / means[(size_t) i];
+
+                if (! (c2 > 0.0))
+                    c2 = 0.0;
+
+                const double attack = c2 > 0.0 ? 2.0 * (0.05 / c2) : 0.0;
+                const double release = c2 > 0.0 ? 2.0 * (1.0 / c2) - attack : 0.0;
+
+                ASSERT_EQ (bitsOfDouble (crests[(size_t) i]), bitsOfDouble (c2)) << "sample " << i << " of " << length;
+                ASSERT_EQ (bitsOfDouble (attacks[(size_t) i]), bitsOfDouble (attack)) << "sample " << i << " of " << length;
+                ASSERT_EQ (bitsOfDouble (releases[(size_t) i]), bitsOfDouble (release)) << "sample " << i << " of " << length;
+            }
+
+            // Nothing written past the end.
+            EXPECT_EQ (crests[(size_t) length], 7.0);
+            EXPECT_EQ (attacks[(size_t) length], 7.0);
+            EXPECT_EQ (releases[(size_t) length], 7.0);
+        }
+    }
+}

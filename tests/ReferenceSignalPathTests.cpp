@@ -59,6 +59,11 @@ struct Settings
     bool mono = false;
     bool nonFiniteBurst = false;
     bool toggleBypass = false; // the plug-in's "bypass" on and off, and the host's bypass
+
+    /** Parameters moved between blocks, as a host automates them: every fifth block, each
+        takes the next value of its cycle. */
+    std::vector<std::pair<const char*, std::vector<float>>> automation {};
+    double seconds = 3.0;
 };
 
 const Settings settingsTable[] = {
@@ -92,6 +97,59 @@ const Settings settingsTable[] = {
     { "advanced, 2x, NaN and infinity in the input", { { "simpleInterface", 0.0f }, { "oversampling", 1.0f }, { "os4X", 0.0f } }, 2, { 512 }, false, true },
     { "advanced, 8x, bypassed now and then", { { "simpleInterface", 0.0f }, { "oversampling", 1.0f }, { "os4X", 0.0f }, { "os8X", 1.0f } }, 8, { 512, 100 }, false, false, true },
     { "simple, base rate, bypassed now and then", {}, 1, { 300 }, false, false, true },
+    { "advanced, blocks of 1, 3, 64, 511 and 512", { { "simpleInterface", 0.0f }, { "threshold", -35.0f }, { "mix", 0.7f } }, 1, { 1, 3, 64, 511, 512, 1 } },
+    { "advanced, 2x, blocks of 1 and odd blocks", { { "simpleInterface", 0.0f }, { "threshold", -35.0f }, { "oversampling", 1.0f }, { "os4X", 0.0f } }, 2, { 1, 7, 1, 129 },
+      false, false, false, {}, 0.5 },
+    { "advanced, settings automated between blocks",
+      { { "simpleInterface", 0.0f } },
+      1,
+      { 512, 100, 64 },
+      false, false, false,
+      { { "threshold", { -30.0f, -12.0f, -45.0f } },
+        { "ratio", { 4.0f, 1.0f, 20.0f, 2.5f } },
+        { "knee", { 6.0f, 1.0f, 40.0f } },
+        { "attack", { 1.0f, 0.1f, 30.0f } },
+        { "release", { 100.0f, 10.0f, 900.0f, 300.0f } },
+        { "mix", { 1.0f, 0.5f, 1.0f, 0.0f, 0.8f } },
+        { "output", { 0.0f, 6.0f, 0.0f, 18.0f } },
+        { "makeup", { 1.0f, 0.0f } },
+        { "limitGr", { -60.0f, -6.0f, -20.0f } },
+        { "autoAttack", { 0.0f, 1.0f, 0.0f } },
+        { "autoRelease", { 1.0f, 0.0f } },
+        { "autoKnee", { 0.0f, 0.0f, 1.0f } },
+        { "autoThreshold", { 0.0f, 1.0f, 0.0f, 0.0f, 0.0f } } } },
+    { "advanced, oversampling, side-chain and interface switched between blocks",
+      { { "simpleInterface", 0.0f }, { "threshold", -30.0f }, { "os4X", 0.0f }, { "os8X", 1.0f } },
+      8,
+      { 512, 256 },
+      false, false, false,
+      { { "oversampling", { 1.0f, 0.0f, 1.0f, 1.0f } },
+        { "sidechainEnabled", { 0.0f, 0.0f, 1.0f } },
+        { "mix", { 1.0f, 0.6f, 1.0f } },
+        { "simpleInterface", { 0.0f, 0.0f, 0.0f, 1.0f, 0.0f } },
+        { "oversampleSmallUI", { 1.0f, 0.0f } } } },
+    { "advanced, tempo-synced and typed-tempo release",
+      { { "simpleInterface", 0.0f }, { "threshold", -30.0f }, { "bpm", 95.0f } },
+      4,
+      { 480 },
+      false, false, false,
+      { { "syncReleaseToBpm", { 1.0f, 1.0f, 0.0f, 0.0f } },
+        { "setManualBPM", { 0.0f, 1.0f, 1.0f, 0.0f } },
+        { "syncChoices", { 0.0f, 3.0f, 5.0f } },
+        { "oversampling", { 1.0f, 1.0f, 0.0f } },
+        { "shiftSyncHoldPosition", { 0.0f, 1.0f } },
+        { "holdReleaseSync", { 0.0f, 0.0f, 0.0f, 1.0f } } } },
+    { "simple, presets and make-up switched between blocks",
+      {},
+      1,
+      { 512, 333 },
+      false, false, false,
+      { { "presetChoicesSmallUI", { 0.0f, 1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f, 7.0f, 8.0f } },
+        { "makeupSmallUI", { 1.0f, 0.0f } },
+        { "outputSmallUI", { 0.0f, 3.0f } },
+        { "thresholdSmallUI", { -15.0f, -30.0f, -8.0f } },
+        { "oversampleSmallUI", { 0.0f, 0.0f, 1.0f } } } },
+    { "mono, 4x, mix 0.5", { { "simpleInterface", 0.0f }, { "threshold", -30.0f }, { "oversampling", 1.0f }, { "mix", 0.5f } }, 4, { 512, 17 }, true },
 };
 
 /** A processor as a host sets it up, for the given settings, at the factor they ask for. */
@@ -132,11 +190,10 @@ void expectSameState (OrvCompressorAudioProcessor& actual, OrvCompressorAudioPro
 
 TEST (ReferenceSignalPath, ProcessBlockGivesTheReferencesBitsAtEveryFactorAndSetting)
 {
-    constexpr int totalSamples = 48000 * 3;
-
     for (const auto& settings : settingsTable)
     {
         SCOPED_TRACE (settings.name);
+        const int totalSamples = (int) (48000.0 * settings.seconds);
 
         Side ours (settings), reference (settings);
 
@@ -168,6 +225,11 @@ TEST (ReferenceSignalPath, ProcessBlockGivesTheReferencesBitsAtEveryFactorAndSet
                 input.setSample (0, length / 2, std::numeric_limits<float>::quiet_NaN());
                 input.setSample (mainChannels - 1, length / 3, std::numeric_limits<float>::infinity());
             }
+
+            if (block % 5 == 4)
+                for (const auto& [id, cycle] : settings.automation)
+                    for (auto* side : { &ours, &reference })
+                        side->harness.set (id, cycle[(size_t) (block / 5) % cycle.size()]);
 
             // Now and then the plug-in's "bypass" for a few blocks, and the host's bypass.
             if (settings.toggleBypass && block % 12 == 3)

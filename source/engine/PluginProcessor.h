@@ -5,6 +5,7 @@
 
 #include "engine/AudioBlockFifo.h"
 #include "engine/BypassDelay.h"
+#include "engine/GainStage.h"
 #include "engine/dsp/SimpleCompressor.h"
 
 #include <atomic>
@@ -79,8 +80,10 @@ public:
         factor in force is the chosen one. */
     bool oversamplingChangeRequested = false;
 
-    juce::dsp::Gain<float> outputGain;
-    juce::dsp::Gain<float> simpleOutputGain;
+    /** The output stages of the advanced and the simple interface: JUCE's juce::dsp::Gain<float>
+        with a 0.02 s ramp, as GainStage computes it. */
+    GainStage outputGain;
+    GainStage simpleOutputGain;
 
     juce::AudioParameterFloat* outputParam = nullptr;
 

@@ -1,5 +1,8 @@
 #include "engine/dsp/CrestFactorDetector.h"
 
+#include "engine/dsp/DecibelKernels.h"
+
+#include <algorithm>
 #include <cmath>
 
 void CrestFactorDetector::prepare (const juce::dsp::ProcessSpec& spec)
@@ -9,14 +12,25 @@ void CrestFactorDetector::prepare (const juce::dsp::ProcessSpec& spec)
     detectorCoefficientComplement = 1.0 - detectorCoefficient;
 }
 
+namespace
+{
+bool allFinite (const float* samples, int numSamples) noexcept
+{
+    // Infinity minus infinity and anything involving NaN are NaN: one test for the block.
+    float sum = 0.0f;
+
+    for (int i = 0; i < numSamples; ++i)
+        sum += samples[i] - samples[i];
+
+    return sum == 0.0f;
+}
+} // namespace
+
 void CrestFactorDetector::process (const float* samples, int numSamples)
 {
     // An empty block has no crest factor: the smoothed times stay as they are.
     if (numSamples <= 0)
         return;
-
-    const double a = detectorCoefficient;
-    const double b = detectorCoefficientComplement;
 
     // A detector that decayed to exactly zero starts again from the first sample.
     const double first = samples[0];
@@ -32,6 +46,24 @@ void CrestFactorDetector::process (const float* samples, int numSamples)
 
     meanAttackSeconds = 0.0;
     meanReleaseSeconds = 0.0;
+
+    if (allFinite (samples, numSamples))
+        analyseFiniteSamples (samples, numSamples);
+    else
+        analyseSampleBySample (samples, numSamples);
+
+    const auto blockLength = static_cast<double> (static_cast<float> (numSamples) * oversamplingFactor);
+    meanAttackSeconds /= blockLength;
+    meanReleaseSeconds /= blockLength;
+
+    smoothedReleaseSeconds = (1.0 - blockSmoothing) * meanReleaseSeconds + blockSmoothing * smoothedReleaseSeconds;
+    smoothedAttackSeconds = (1.0 - blockSmoothing) * meanAttackSeconds + blockSmoothing * smoothedAttackSeconds;
+}
+
+void CrestFactorDetector::analyseSampleBySample (const float* samples, int numSamples)
+{
+    const double a = detectorCoefficient;
+    const double b = detectorCoefficientComplement;
 
     for (int i = 0; i < numSamples; ++i)
     {
@@ -61,11 +93,67 @@ void CrestFactorDetector::process (const float* samples, int numSamples)
             meanReleaseSeconds += autoReleaseSeconds;
         }
     }
+}
 
-    const auto blockLength = static_cast<double> (static_cast<float> (numSamples) * oversamplingFactor);
-    meanAttackSeconds /= blockLength;
-    meanReleaseSeconds /= blockLength;
+void CrestFactorDetector::analyseFiniteSamples (const float* samples, int numSamples)
+{
+    // The same arithmetic as analyseSampleBySample, in short runs: first the two detectors,
+    // the only recursions, sample by sample; then the divisions of the run, which do not
+    // depend on each other, all at once; then the sums in order. A sample without a positive
+    // crest factor adds +0, which leaves a sum of non-negative times as it is.
+    constexpr int run = 32;
+    double peaks[run], means[run], crests[run], attacks[run], releases[run];
 
-    smoothedReleaseSeconds = (1.0 - blockSmoothing) * meanReleaseSeconds + blockSmoothing * smoothedReleaseSeconds;
-    smoothedAttackSeconds = (1.0 - blockSmoothing) * meanAttackSeconds + blockSmoothing * smoothedAttackSeconds;
+    const double a = detectorCoefficient;
+    const double b = detectorCoefficientComplement;
+    const double maxAttack = maxAttackSeconds;
+    const double maxRelease = maxReleaseSeconds;
+
+    double peak = peakSquaredState;
+    double mean = meanSquareState;
+    double attackSum = meanAttackSeconds;
+    double releaseSum = meanReleaseSeconds;
+
+    for (int start = 0; start < numSamples; start += run)
+    {
+        const int length = std::min (run, numSamples - start);
+
+        for (int i = 0; i < length; ++i)
+        {
+            const double sample = samples[start + i];
+            const double squared = sample * sample;
+            const double decayed = a * peak + b * squared;
+            peak = decayed < squared ? squared : decayed;
+            mean = a * mean + b * squared;
+            peaks[i] = peak;
+            means[i] = mean;
+        }
+
+        DecibelKernels::crestFactorTimes (peaks, means, length, maxAttack, maxRelease, crests, attacks, releases);
+
+        for (int i = 0; i < length; ++i)
+        {
+            attackSum += attacks[i];
+            releaseSum += releases[i];
+        }
+
+        // The times of the run's last sample with a positive crest factor, and the crest
+        // factor of its last sample.
+        for (int i = length - 1; i >= 0; --i)
+        {
+            if (crests[i] > 0.0)
+            {
+                autoAttackSeconds = attacks[i];
+                autoReleaseSeconds = releases[i];
+                break;
+            }
+        }
+
+        crestFactorSquared = crests[length - 1];
+    }
+
+    peakSquaredState = peak;
+    meanSquareState = mean;
+    meanAttackSeconds = attackSum;
+    meanReleaseSeconds = releaseSum;
 }

@@ -36,4 +36,11 @@ public:
     double smoothedAttackSeconds = 0.0;
     double blockSmoothing = 0.9;
     float oversamplingFactor = 1.0f;
+
+private:
+    /** The detectors and the block's sums, for a block that may hold NaN or infinite samples. */
+    void analyseSampleBySample (const float* samples, int numSamples);
+
+    /** The same for a block of finite samples only, with the divisions done run by run. */
+    void analyseFiniteSamples (const float* samples, int numSamples);
 };

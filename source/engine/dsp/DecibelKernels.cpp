@@ -91,7 +91,29 @@ int scalarTargetsFromSamples (const float* samples, float* targets, int numSampl
     return numSamples > 0 ? numSamples : 0;
 }
 
-constexpr detail::KernelTable scalarTable { scalarLevels, scalarGains, scalarCurveTargets, scalarTargetsFromSamples };
+void scalarCrestFactorTimes (const double* peaks, const double* means, int numSamples, double maxAttackSeconds,
+                             double maxReleaseSeconds, double* crests, double* attacks, double* releases) noexcept
+{
+    for (int i = 0; i < numSamples; ++i)
+    {
+        double c2 = peaks[i] / means[i];
+
+        if (! (c2 > 0.0))
+            c2 = 0.0;
+
+        crests[i] = c2;
+        attacks[i] = 0.0;
+        releases[i] = 0.0;
+
+        if (c2 > 0.0)
+        {
+            attacks[i] = 2.0 * (maxAttackSeconds / c2);
+            releases[i] = 2.0 * (maxReleaseSeconds / c2) - attacks[i];
+        }
+    }
+}
+
+constexpr detail::KernelTable scalarTable { scalarLevels, scalarGains, scalarCurveTargets, scalarTargetsFromSamples, scalarCrestFactorTimes };
 
 bool cpuSupports (InstructionSet set) noexcept
 {
@@ -138,7 +160,7 @@ const detail::KernelTable& tableFor (InstructionSet set) noexcept
 bool tableIsComplete (const detail::KernelTable& table) noexcept
 {
     return table.levelsDb != nullptr && table.gainsFromDb != nullptr && table.curveTargets != nullptr
-        && table.targetsFromSamples != nullptr;
+        && table.targetsFromSamples != nullptr && table.crestFactorTimes != nullptr;
 }
 
 InstructionSet widestAvailable() noexcept
@@ -217,5 +239,17 @@ int targetsFromSamples (const float* samples, float* targets, int numSamples, co
 int targetsFromSamples (InstructionSet set, const float* samples, float* targets, int numSamples, const CurveSettings& settings) noexcept
 {
     return tableFor (set).targetsFromSamples (samples, targets, numSamples, settings, magnitudeBelowKnee (settings));
+}
+
+void crestFactorTimes (const double* peaks, const double* means, int numSamples, double maxAttackSeconds,
+                       double maxReleaseSeconds, double* crests, double* attacks, double* releases) noexcept
+{
+    chosenTable.crestFactorTimes (peaks, means, numSamples, maxAttackSeconds, maxReleaseSeconds, crests, attacks, releases);
+}
+
+void crestFactorTimes (InstructionSet set, const double* peaks, const double* means, int numSamples, double maxAttackSeconds,
+                       double maxReleaseSeconds, double* crests, double* attacks, double* releases) noexcept
+{
+    tableFor (set).crestFactorTimes (peaks, means, numSamples, maxAttackSeconds, maxReleaseSeconds, crests, attacks, releases);
 }
 } // namespace DecibelKernels

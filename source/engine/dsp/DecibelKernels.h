@@ -89,6 +89,17 @@ int curveTargets (InstructionSet set, const float* levelsDb, float* targets, int
 int targetsFromSamples (const float* samples, float* targets, int numSamples, const CurveSettings& settings) noexcept;
 int targetsFromSamples (InstructionSet set, const float* samples, float* targets, int numSamples, const CurveSettings& settings) noexcept;
 
+/** The crest-factor detector's per-sample times from its two detector states (see
+    CrestFactorDetector): for each i, c2 = peaks[i] / means[i], replaced by 0 unless above 0;
+    crests[i] = c2; attacks[i] = 2 * (maxAttackSeconds / c2) and releases[i] =
+    2 * (maxReleaseSeconds / c2) - attacks[i] where c2 > 0, else both 0. Double precision,
+    the same operations in the same order for every instruction set (the divisions of many
+    samples at once). */
+void crestFactorTimes (const double* peaks, const double* means, int numSamples, double maxAttackSeconds,
+                       double maxReleaseSeconds, double* crests, double* attacks, double* releases) noexcept;
+void crestFactorTimes (InstructionSet set, const double* peaks, const double* means, int numSamples, double maxAttackSeconds,
+                       double maxReleaseSeconds, double* crests, double* attacks, double* releases) noexcept;
+
 /** The magnitude below which targetsFromSamples takes a curve of 0 without computing the level:
     0 when the threshold or the knee is not finite (then only exact zeros would qualify, and
     they are left to the full computation). Exposed for the tests. */

@@ -66,6 +66,11 @@ struct Avx2
     static D divD (D a, D b) { return _mm256_div_pd (a, b); }
     static D mulAddD (D a, D b, D c) { return _mm256_fmadd_pd (a, b, c); }
 
+    static D loadD (const double* p) { return _mm256_loadu_pd (p); }
+    static void storeD (double* p, D v) { _mm256_storeu_pd (p, v); }
+    static D maxD (D a, D b) { return _mm256_max_pd (a, b); }
+    static D zeroUnlessPositiveD (D value, D test) { return _mm256_and_pd (_mm256_cmp_pd (test, _mm256_setzero_pd(), _CMP_GT_OQ), value); }
+
     /** 2^k for the integer k held in the low bits of k + 1.5 * 2^52. */
     static D powerOfTwoFromMagic (D magic)
     {

@@ -76,6 +76,11 @@ struct Avx512
     static D divD (D a, D b) { return _mm512_div_pd (a, b); }
     static D mulAddD (D a, D b, D c) { return _mm512_fmadd_pd (a, b, c); }
 
+    static D loadD (const double* p) { return _mm512_loadu_pd (p); }
+    static void storeD (double* p, D v) { _mm512_storeu_pd (p, v); }
+    static D maxD (D a, D b) { return _mm512_mask_blend_pd (_mm512_cmp_pd_mask (a, b, _CMP_GT_OQ), b, a); }
+    static D zeroUnlessPositiveD (D value, D test) { return _mm512_mask_blend_pd (_mm512_cmp_pd_mask (test, _mm512_setzero_pd(), _CMP_GT_OQ), _mm512_setzero_pd(), value); }
+
     /** 2^k for the integer k held in the low bits of k + 1.5 * 2^52. */
     static D powerOfTwoFromMagic (D magic)
     {

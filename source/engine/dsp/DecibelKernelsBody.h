@@ -13,7 +13,9 @@
 //   selectH, maskBits (the lanes of M as bits);
 //   lowD, highD (the halves of H), intLowD, intHighD (of HI), joinH (two D back into H,
 //   rounding to nearest); setD, addD, subD, mulD, divD, mulAddD (a * b + c, fused where the
-//   instruction set has it), powerOfTwoFromMagic.
+//   instruction set has it), powerOfTwoFromMagic;
+//   loadD, storeD, maxD (a > b ? a : b, so b for a NaN), zeroUnlessPositiveD (value where
+//   test > 0, else +0).
 
 #include "engine/dsp/DecibelKernelsDetail.h"
 
@@ -339,9 +341,44 @@ int targetsFromSamples (const float* samples, float* targets, int numSamples, co
     });
 }
 
+/** The crest factor's division step, V::lanes / 2 samples at a time (see
+    DecibelKernels::detail::crestFactorTimes for the scalar expressions). */
+template <typename V>
+void crestFactorTimes (const double* peaks, const double* means, int numSamples, double maxAttackSeconds,
+                       double maxReleaseSeconds, double* crests, double* attacks, double* releases) noexcept
+{
+    constexpr int step = V::lanes / 2;
+    const auto zero = V::setD (0.0);
+    const auto two = V::setD (2.0);
+    const auto maxAttack = V::setD (maxAttackSeconds);
+    const auto maxRelease = V::setD (maxReleaseSeconds);
+    int i = 0;
+
+    for (; i + step <= numSamples; i += step)
+    {
+        const auto crest = V::maxD (V::divD (V::loadD (peaks + i), V::loadD (means + i)), zero);
+        const auto attack = V::mulD (two, V::divD (maxAttack, crest));
+        const auto release = V::subD (V::mulD (two, V::divD (maxRelease, crest)), attack);
+        V::storeD (crests + i, crest);
+        V::storeD (attacks + i, V::zeroUnlessPositiveD (attack, crest));
+        V::storeD (releases + i, V::zeroUnlessPositiveD (release, crest));
+    }
+
+    for (; i < numSamples; ++i)
+    {
+        const double ratio = peaks[i] / means[i];
+        const double crest = ratio > 0.0 ? ratio : 0.0;
+        const double attack = 2.0 * (maxAttackSeconds / crest);
+        const double release = 2.0 * (maxReleaseSeconds / crest) - attack;
+        crests[i] = crest;
+        attacks[i] = crest > 0.0 ? attack : 0.0;
+        releases[i] = crest > 0.0 ? release : 0.0;
+    }
+}
+
 template <typename V>
 constexpr DecibelKernels::detail::KernelTable kernelTable()
 {
-    return { levelsDb<V>, gainsFromDb<V>, curveTargets<V>, targetsFromSamples<V> };
+    return { levelsDb<V>, gainsFromDb<V>, curveTargets<V>, targetsFromSamples<V>, crestFactorTimes<V> };
 }
 } // namespace

@@ -15,6 +15,8 @@ struct KernelTable
     int (*gainsFromDb) (const float* reductions, float* gains, int numSamples) noexcept;
     int (*curveTargets) (const float* levels, float* targets, int numSamples, const CurveSettings& settings) noexcept;
     int (*targetsFromSamples) (const float* samples, float* targets, int numSamples, const CurveSettings& settings, float magnitudeBelowKnee) noexcept;
+    void (*crestFactorTimes) (const double* peaks, const double* means, int numSamples, double maxAttackSeconds,
+                              double maxReleaseSeconds, double* crests, double* attacks, double* releases) noexcept;
 };
 
 // Defined by DecibelKernelsSse2.cpp, DecibelKernelsAvx2.cpp and DecibelKernelsAvx512.cpp on

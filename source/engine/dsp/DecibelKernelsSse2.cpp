@@ -61,6 +61,11 @@ struct Sse2
     static D divD (D a, D b) { return _mm_div_pd (a, b); }
     static D mulAddD (D a, D b, D c) { return _mm_add_pd (_mm_mul_pd (a, b), c); }
 
+    static D loadD (const double* p) { return _mm_loadu_pd (p); }
+    static void storeD (double* p, D v) { _mm_storeu_pd (p, v); }
+    static D maxD (D a, D b) { return _mm_max_pd (a, b); }
+    static D zeroUnlessPositiveD (D value, D test) { return _mm_and_pd (_mm_cmpgt_pd (test, _mm_setzero_pd()), value); }
+
     /** 2^k for the integer k held in the low bits of k + 1.5 * 2^52. */
     static D powerOfTwoFromMagic (D magic)
     {

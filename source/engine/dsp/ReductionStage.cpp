@@ -1,6 +1,12 @@
 #include "engine/dsp/ReductionStage.h"
 
+#include "engine/dsp/DecibelKernels.h"
+
 #include <cmath>
+
+#if defined(__SSE2__) || defined(_M_X64)
+ #include <emmintrin.h>
+#endif
 
 float timeConstantCoefficient (float sampleRate, float seconds, float oversamplingFactor) noexcept
 {
@@ -10,7 +16,18 @@ float timeConstantCoefficient (float sampleRate, float seconds, float oversampli
 
 float ReductionStage::coefficientFor (float seconds) const noexcept
 {
-    return timeConstantCoefficient (static_cast<float> (sampleRate), seconds, oversamplingFactor);
+    // The per-block update sets the attack and the release every block, mostly to the times
+    // they had: the last two coefficients are kept with what they were computed from.
+    const float rate = static_cast<float> (sampleRate);
+
+    for (const auto& known : knownCoefficients)
+        if (known.seconds == seconds && known.sampleRate == rate && known.oversamplingFactor == oversamplingFactor)
+            return known.coefficient;
+
+    const float coefficient = timeConstantCoefficient (rate, seconds, oversamplingFactor);
+    knownCoefficients[1] = knownCoefficients[0];
+    knownCoefficients[0] = { rate, seconds, oversamplingFactor, coefficient };
+    return coefficient;
 }
 
 void ReductionStage::prepare (double newSampleRate)
@@ -55,55 +72,78 @@ void ReductionStage::holdRelease()
     releaseCoefficient = 0.0f;
 }
 
+namespace
+{
+/** The attack/release smoothing of a block of targets, in place: each target becomes the
+    smoothed reduction. The only serial part of the gain computer: one short chain of float
+    operations per sample. Both candidate steps are formed and one is selected by a mask, so
+    that the direction of the step, which changes from sample to sample with the waveform,
+    costs no branch. Returns the state after the last sample and leaves the deepest (lowest)
+    state of the block, 0 or below, in 'deepest'. */
+float smoothReductions (float* values, int numSamples, float state, float attack, float release, float& deepest) noexcept
+{
+#if defined(__SSE2__) || defined(_M_X64)
+    const auto attackCoefficient = _mm_set_ss (attack);
+    const auto releaseCoefficient = _mm_set_ss (release);
+    const auto zero = _mm_setzero_ps();
+    auto current = _mm_set_ss (state);
+    auto lowest = zero;
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const auto difference = _mm_sub_ss (_mm_load_ss (values + i), current);
+        const auto attacked = _mm_add_ss (current, _mm_mul_ss (difference, attackCoefficient));
+        const auto released = _mm_add_ss (current, _mm_mul_ss (difference, releaseCoefficient));
+        const auto deepens = _mm_cmplt_ss (difference, zero);
+        current = _mm_or_ps (_mm_and_ps (deepens, attacked), _mm_andnot_ps (deepens, released));
+        _mm_store_ss (values + i, current);
+        lowest = _mm_min_ss (current, lowest); // current < lowest ? current : lowest
+    }
+
+    deepest = _mm_cvtss_f32 (lowest);
+    return _mm_cvtss_f32 (current);
+#else
+    float lowest = 0.0f;
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const float difference = values[i] - state;
+        const float attacked = state + difference * attack;
+        const float released = state + difference * release;
+        state = difference < 0.0f ? attacked : released;
+        values[i] = state;
+        lowest = state < lowest ? state : lowest;
+    }
+
+    deepest = lowest;
+    return state;
+#endif
+}
+} // namespace
+
 void ReductionStage::renderReductionDb (const float* detector, float* output, int numSamples)
 {
     // One copy of the curve for the whole block. The deepest reduction is published once, at
     // the end: a meter that reads it while a block renders sees the last block's value.
-    const float threshold = thresholdDb.load (std::memory_order_relaxed);
-    const float halfKnee = halfKneeWidthDb;
-    const float kneeWidth = kneeWidthDb.load (std::memory_order_relaxed);
-    const float curveSlope = slope;
-    const float limit = reductionLimitDb;
-    const float attack = attackCoefficient;
-    const float release = releaseCoefficient;
+    DecibelKernels::CurveSettings curve;
+    curve.thresholdDb = thresholdDb.load (std::memory_order_relaxed);
+    curve.halfKneeWidthDb = halfKneeWidthDb;
+    curve.kneeWidthDb = kneeWidthDb.load (std::memory_order_relaxed);
+    curve.slope = slope;
+    curve.reductionLimitDb = reductionLimitDb;
 
-    float reduction = smoothedReductionDb;
+    // Level, static curve and floor for all samples at once (a NaN detector sample lands on
+    // the floor, so the smoothing state stays finite whatever the input carried), then the
+    // smoothing, sample by sample.
+    DecibelKernels::targetsFromSamples (detector, output, numSamples, curve);
+
     float deepest = 0.0f;
-
-    for (int i = 0; i < numSamples; ++i)
-    {
-        const float levelDb = 20.0f * static_cast<float> (std::log10 (static_cast<double> (std::abs (detector[i]))));
-        const float overshoot = levelDb - threshold;
-
-        float curve;
-
-        if (overshoot <= -halfKnee)
-            curve = 0.0f;
-        else if (overshoot <= halfKnee)
-            curve = curveSlope * 0.5f * (overshoot + halfKnee) * (overshoot + halfKnee) / kneeWidth;
-        else
-            curve = overshoot * curveSlope;
-
-        // A NaN curve (from a NaN detector sample) fails the comparison and lands on the
-        // floor: the smoothing state stays finite whatever the input carried.
-        const float target = curve >= limit ? curve : limit;
-
-        const float difference = target - reduction;
-        reduction += difference * (difference < 0.0f ? attack : release);
-        output[i] = reduction;
-
-        if (reduction < deepest)
-            deepest = reduction;
-    }
-
-    smoothedReductionDb = reduction;
+    smoothedReductionDb = smoothReductions (output, numSamples, smoothedReductionDb, attackCoefficient, releaseCoefficient, deepest);
     deepestReductionDb.store (deepest);
 }
 
 void ReductionStage::renderGains (const float* detector, float* output, int numSamples)
 {
     renderReductionDb (detector, output, numSamples);
-
-    for (int i = 0; i < numSamples; ++i)
-        output[i] = static_cast<float> (std::pow (10.0, static_cast<double> (output[i] * 0.05f)));
+    DecibelKernels::gainsFromDb (output, output, numSamples);
 }

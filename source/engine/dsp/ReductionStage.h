@@ -2,7 +2,9 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <array>
 #include <atomic>
+#include <limits>
 
 /** Smoothing coefficient for a time constant, in single precision:
     1 - exp (-1 / (sampleRate * seconds * oversamplingFactor)).
@@ -65,4 +67,16 @@ public:
     float reductionLimitDb = -60.0f;
     float attackCoefficient = 0.0f;
     float releaseCoefficient = 0.0f;
+
+private:
+    /** A coefficient and the inputs it was computed from (NaN inputs never match). */
+    struct KnownCoefficient
+    {
+        float sampleRate = std::numeric_limits<float>::quiet_NaN();
+        float seconds = 0.0f;
+        float oversamplingFactor = 0.0f;
+        float coefficient = 0.0f;
+    };
+
+    mutable std::array<KnownCoefficient, 2> knownCoefficients {};
 };

@@ -73,6 +73,7 @@ void SimpleCompressor::prepare (const juce::dsp::ProcessSpec& spec)
     crestFactorDetector.prepare (spec);
 
     dryWetMixer->prepare ({ spec.sampleRate, spec.maximumBlockSize, 2 });
+    mixer.prepare (spec.sampleRate, maxBlockSize);
 }
 
 void SimpleCompressor::reset() {}
@@ -80,6 +81,7 @@ void SimpleCompressor::reset() {}
 void SimpleCompressor::setMix (float wetProportion)
 {
     dryWetMixer->setWetMixProportion (wetProportion);
+    mixer.setWetMixProportion (wetProportion);
 }
 
 void SimpleCompressor::process (const juce::dsp::ProcessContextReplacing<float>& context)
@@ -99,8 +101,8 @@ void SimpleCompressor::process (const juce::dsp::ProcessContextReplacing<float>&
     const bool oversampledPath = oversamplingOn && ! useSidechain;
 
     // The dry signal is delayed exactly when the wet one goes through the oversampler.
-    dryWetMixer->setWetLatency (oversampledPath ? oversampler->getLatencyInSamples() : 0.0f);
-    dryWetMixer->pushDrySamples (input);
+    mixer.setWetLatency (oversampledPath ? oversampler->getLatencyInSamples() : 0.0f);
+    mixer.pushDrySamples (input);
 
     // The crest factor of the previous block's detector signal, over the whole buffer.
     crestFactorDetector.process (detectorBuffer.getReadPointer (0), detectorBuffer.getNumSamples());
@@ -153,7 +155,7 @@ void SimpleCompressor::process (const juce::dsp::ProcessContextReplacing<float>&
         multiplyChannels (output, gains);
     }
 
-    dryWetMixer->mixWetSamples (output);
+    mixer.mixWetSamples (output);
 
     if (! inputIsFinite)
         recoverFromNonFiniteInput();
@@ -166,7 +168,7 @@ void SimpleCompressor::recoverFromNonFiniteInput()
     if (oversampler != nullptr)
         oversampler->reset();
 
-    dryWetMixer->reset();
+    mixer.reset();
 }
 
 void SimpleCompressor::rebuildOversampler (int order)

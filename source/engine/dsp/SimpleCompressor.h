@@ -4,6 +4,7 @@
 #include <juce_dsp/juce_dsp.h>
 
 #include "engine/dsp/CrestFactorDetector.h"
+#include "engine/dsp/DryWetMix.h"
 #include "engine/dsp/ReductionStage.h"
 #include "engine/dsp/TempoGrid.h"
 
@@ -149,7 +150,13 @@ public:
     juce::AudioBuffer<float> sidechainBuffer;
     juce::AudioBuffer<float> oversampledGainBuffer;
 
+    /** JUCE's own mixer, given the mix like the signal path's. The signal path mixes with
+        'mixer', which computes the same bits faster; this one serves the scalar copy of the
+        signal path that the tests and the benchmarks keep as the reference. */
     std::unique_ptr<juce::dsp::DryWetMixer<float>> dryWetMixer;
+
+    /** The dry/wet mix of the signal path. */
+    DryWetMix mixer;
 
     ReductionStage reductionStage;
     CrestFactorDetector crestFactorDetector;

@@ -1,0 +1,137 @@
+#include "engine/GainStage.h"
+
+#include <algorithm>
+#include <cmath>
+#include <iterator>
+
+void GainStage::prepare (const juce::dsp::ProcessSpec& spec)
+{
+    sampleRate = spec.sampleRate;
+    rampCapacity = (int) std::max (1u, spec.maximumBlockSize);
+    rampValues.allocate ((size_t) rampCapacity, true);
+    reset();
+}
+
+void GainStage::reset() noexcept
+{
+    if (sampleRate > 0)
+    {
+        stepsToTarget = (int) std::floor (rampDurationSeconds * sampleRate);
+        current = target;
+        countdown = 0;
+    }
+}
+
+void GainStage::setRampDurationSeconds (double newDurationSeconds) noexcept
+{
+    if (rampDurationSeconds != newDurationSeconds)
+    {
+        rampDurationSeconds = newDurationSeconds;
+        reset();
+    }
+}
+
+void GainStage::setGainLinear (float newGain) noexcept
+{
+    if (newGain == target)
+        return;
+
+    if (stepsToTarget <= 0)
+    {
+        target = current = newGain;
+        countdown = 0;
+        return;
+    }
+
+    target = newGain;
+    countdown = stepsToTarget;
+    step = (target - current) / (float) countdown;
+}
+
+void GainStage::setGainDecibels (float newGainDecibels) noexcept
+{
+    // The conversion is a pure function of its input: the same dB give the same gain.
+    if (newGainDecibels != lastDecibels)
+    {
+        lastDecibels = newGainDecibels;
+        lastDecibelsGain = juce::Decibels::decibelsToGain (newGainDecibels);
+    }
+
+    setGainLinear (lastDecibelsGain);
+}
+
+bool GainStage::nextValues (float* gains, int numSamples) noexcept
+{
+    if (countdown <= 0 || numSamples <= 0)
+        return false;
+
+    // Each value but the ramp's last is the one before plus the step; the last is the target.
+    const int adds = std::min (numSamples, countdown - 1);
+    float value = current;
+
+    for (int i = 0; i < adds; ++i)
+    {
+        value += step;
+        gains[i] = value;
+    }
+
+    current = value;
+    countdown -= adds;
+
+    for (int i = adds; i < numSamples; ++i)
+        gains[i] = target;
+
+    if (adds < numSamples)
+    {
+        current = target;
+        countdown = 0;
+    }
+
+    return true;
+}
+
+void GainStage::skip (int numSamples) noexcept
+{
+    if (numSamples >= countdown)
+    {
+        current = target;
+        countdown = 0;
+        return;
+    }
+
+    current += step * (float) numSamples;
+    countdown -= numSamples;
+}
+
+void GainStage::process (const juce::dsp::ProcessContextReplacing<float>& context) noexcept
+{
+    auto& block = context.getOutputBlock();
+    const auto numSamples = (int) block.getNumSamples();
+
+    if (context.isBypassed)
+    {
+        skip (numSamples);
+        return;
+    }
+
+    // In pieces of the prepared block size (a block is never longer once prepared).
+    float unprepared[64];
+    auto* gains = rampCapacity > 0 ? rampValues.get() : unprepared;
+    const auto capacity = rampCapacity > 0 ? rampCapacity : (int) std::size (unprepared);
+
+    for (int start = 0; start < numSamples; start += capacity)
+    {
+        const auto length = std::min (capacity, numSamples - start);
+
+        if (nextValues (gains, length))
+        {
+            for (size_t channel = 0; channel < block.getNumChannels(); ++channel)
+                juce::FloatVectorOperations::multiply (block.getChannelPointer (channel) + start, gains, length);
+        }
+        else
+        {
+            for (size_t channel = 0; channel < block.getNumChannels(); ++channel)
+                juce::FloatVectorOperations::multiply (block.getChannelPointer (channel) + start, target, length);
+        }
+    }
+}

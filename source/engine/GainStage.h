@@ -1,0 +1,48 @@
+#pragma once
+
+#include <juce_dsp/juce_dsp.h>
+
+/** An output gain stage: JUCE's juce::dsp::Gain<float> computed the same way to the bit (its
+    linear ramp, step for step, and the same products), with the ramp's values formed in one
+    tight loop and the channels multiplied by them in vector passes, and with the last dB value
+    converted kept, so that setting the same gain in dB again costs no power function.
+
+    prepare sizes the ramp's buffer; nothing else allocates.
+*/
+class GainStage
+{
+public:
+    void prepare (const juce::dsp::ProcessSpec& spec);
+    void reset() noexcept;
+
+    void setGainLinear (float newGain) noexcept;
+    void setGainDecibels (float newGainDecibels) noexcept;
+    float getGainLinear() const noexcept { return target; }
+    float getGainDecibels() const noexcept { return juce::Decibels::gainToDecibels (target); }
+
+    /** Restarts the ramp (the gain jumps to its target) when the duration changes. */
+    void setRampDurationSeconds (double newDurationSeconds) noexcept;
+    double getRampDurationSeconds() const noexcept { return rampDurationSeconds; }
+
+    bool isSmoothing() const noexcept { return countdown > 0; }
+
+    /** Multiplies the block by the gain, in place (at most the prepared block size). */
+    void process (const juce::dsp::ProcessContextReplacing<float>& context) noexcept;
+
+private:
+    /** The ramp's next numSamples values into gains; returns false when they all equal the
+        target (no ramp running), leaving gains untouched. */
+    bool nextValues (float* gains, int numSamples) noexcept;
+
+    void skip (int numSamples) noexcept;
+
+    // The ramp, as juce::LinearSmoothedValue<float> keeps it.
+    float current = 0.0f, target = 0.0f, step = 0.0f;
+    int countdown = 0, stepsToTarget = 0;
+
+    double sampleRate = 0.0, rampDurationSeconds = 0.0;
+
+    float lastDecibels = 0.0f, lastDecibelsGain = 1.0f;
+    juce::HeapBlock<float> rampValues;
+    int rampCapacity = 0;
+};
