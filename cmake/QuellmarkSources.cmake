@@ -24,6 +24,7 @@ set(QUELLMARK_SOURCES
     ${QUELLMARK_ROOT}/source/gui/PluginEditor.cpp
     ${QUELLMARK_ROOT}/source/gui/SimpleGUI.cpp
     ${QUELLMARK_ROOT}/source/gui/AdvancedGUI.cpp
+    ${QUELLMARK_ROOT}/source/gui/FactorSwitches.cpp
     ${QUELLMARK_ROOT}/source/gui/AdvancedGUIMeterFeed.cpp
     ${QUELLMARK_ROOT}/source/gui/SyncGroup.cpp
     ${QUELLMARK_ROOT}/source/gui/CompoundSliders.cpp

@@ -59,7 +59,7 @@ TEST_F (SimpleFace, EveryButtonFollowsItsParameterAndWritesIt)
 
     h.set ("bypass", 0.0f);
 
-    // The 4x switch shares a radio group with 8x: a click turns it on and 8x off.
+    // 4x and 8x are exclusive on clicks: a click on 4x turns it on and 8x off.
     h.set ("oversampleSmallUI", 1.0f);
     h.set ("os4XSmallUI", 0.0f);
     h.set ("os8XSmallUI", 1.0f);
@@ -223,7 +223,7 @@ TEST_F (SimpleFace, OnlyTheOversamplingSwitchesAskForARebuild)
     }
 }
 
-TEST_F (SimpleFace, EightXTurnsFourXOffThroughTheRadioGroup)
+TEST_F (SimpleFace, ClickingEightXTurnsFourXOff)
 {
     h.set ("oversampleSmallUI", 1.0f);
     ASSERT_TRUE (controls.os4x.getToggleState());
@@ -251,6 +251,48 @@ TEST_F (SimpleFace, EightXTurnsFourXOffThroughTheRadioGroup)
 
     controls.os4x.removeListener (&counter4x);
     controls.os8x.removeListener (&counter8x);
+}
+
+TEST_F (SimpleFace, FourAndEightTimesAreExclusiveOnTheUsersClicksOnly)
+{
+    h.set ("oversampleSmallUI", 1.0f);
+
+    const struct
+    {
+        const char* name;
+        bool fourBefore, eightBefore, clickFour;
+        bool fourAfter, eightAfter;
+    } cases[] = {
+        { "8x on, click 4x", false, true, true, true, false },
+        { "4x on, click 4x: stays on", true, false, true, true, false },
+        { "8x on, click 8x: stays on", false, true, false, false, true },
+        { "both on, click 8x: off", true, true, false, true, false },
+        { "both on, click 4x: off", true, true, true, false, true },
+        { "neither, click 8x", false, false, false, false, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+
+        // The host sets the switches while the face is open: it follows them and writes nothing,
+        // also when both are on.
+        HostNotifications notifications (h.processor);
+        h.set ("os4XSmallUI", c.fourBefore ? 1.0f : 0.0f);
+        h.set ("os8XSmallUI", c.eightBefore ? 1.0f : 0.0f);
+        notifications.clear();
+        dispatchPendingMessages();
+        EXPECT_EQ (controls.os4x.getToggleState(), c.fourBefore);
+        EXPECT_EQ (controls.os8x.getToggleState(), c.eightBefore);
+        EXPECT_TRUE (notifications.counts.empty());
+
+        click (c.clickFour ? controls.os4x : controls.os8x);
+
+        EXPECT_EQ (h.get ("os4XSmallUI"), c.fourAfter ? 1.0f : 0.0f);
+        EXPECT_EQ (h.get ("os8XSmallUI"), c.eightAfter ? 1.0f : 0.0f);
+        EXPECT_EQ (controls.os4x.getToggleState(), c.fourAfter);
+        EXPECT_EQ (controls.os8x.getToggleState(), c.eightAfter);
+    }
 }
 
 TEST_F (SimpleFace, LaysItsControlsOutAtBothEditorSizes)

@@ -134,8 +134,6 @@ AdvancedGUI::~AdvancedGUI()
     bypassButton.setLookAndFeel (nullptr);
 
     releaseHoldSlider.slider.removeListener (&holdReleaseTime);
-    os4xButton.removeListener (&factorSwitchClicks);
-    os8xButton.removeListener (&factorSwitchClicks);
 
     for (auto* button : { &syncGroup.holdButton, &syncGroup.syncButton, &syncGroup.shiftButton, &syncGroup.bpmButton })
         button->removeListener (this);
@@ -231,7 +229,7 @@ void AdvancedGUI::setUpButtons()
 
     // "4x" and "8x" are not a framework radio group: that group would also switch one off when
     // a restored state or the host turns both on, and so rewrite a parameter on its own. Their
-    // exclusivity on the user's clicks is FactorSwitchClicks' business (createAttachments).
+    // exclusivity on the user's clicks is FactorSwitches' business (createAttachments).
 }
 
 void AdvancedGUI::createAttachments()
@@ -261,9 +259,10 @@ void AdvancedGUI::createAttachments()
     os8xAttachment = std::make_unique<ButtonAttachment> (parameters, "os8X", os8xButton);
 
     // Heard before the attachments of the two switches (the framework calls a button's listeners
-    // in reverse order of adding): see FactorSwitchClicks.
-    os4xButton.addListener (&factorSwitchClicks);
-    os8xButton.addListener (&factorSwitchClicks);
+    // in reverse order of adding).
+    factorSwitches = std::make_unique<FactorSwitches> (os4xButton, os8xButton,
+                                                       *audioProcessor->compressor.os4XParam,
+                                                       *audioProcessor->compressor.os8XParam);
 }
 
 //==============================================================================
@@ -285,29 +284,6 @@ void AdvancedGUI::requestOversamplerRebuildIfNeeded()
         audioProcessor->oversamplingChangeRequested = true;
 }
 
-void AdvancedGUI::FactorSwitchClicks::buttonClicked (juce::Button* button)
-{
-    const auto& compressor = panel.audioProcessor->compressor;
-    const bool isFourTimes = button == &panel.os4xButton;
-    const auto* parameter = isFourTimes ? compressor.os4XParam : compressor.os8XParam;
-    auto& partner = isFourTimes ? panel.os8xButton : panel.os4xButton;
-    const bool on = button->getToggleState();
-
-    if (on == parameter->get())
-        return; // following its parameter
-
-    if (on)
-    {
-        // The other factor goes off (its attachment tells the host, the panel hears the click).
-        if (partner.getToggleState())
-            partner.setToggleState (false, juce::sendNotificationSync);
-    }
-    else if (! partner.getToggleState())
-    {
-        // Clicking the factor in force leaves it on; the attachment then has nothing to write.
-        button->setToggleState (true, juce::dontSendNotification);
-    }
-}
 
 void AdvancedGUI::HoldReleaseTime::sliderValueChanged (juce::Slider* slider)
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "gui/FactorSwitches.h"
 #include "gui/Histogram.h"
 #include "gui/LinearSlider.h"
 #include "gui/Meter.h"
@@ -80,18 +81,6 @@ private:
     using SliderAttachment = juce::AudioProcessorValueTreeState::SliderAttachment;
     using ButtonAttachment = juce::AudioProcessorValueTreeState::ButtonAttachment;
 
-    /** Keeps "4x" and "8x" exclusive on the user's clicks only. It listens to both switches
-        after their attachments were made, so it hears a click before the attachment passes it
-        on: a switch whose state differs from its parameter was clicked by the user, one that
-        matches it follows its parameter (host, restored state) and is left alone. */
-    struct FactorSwitchClicks final : public juce::Button::Listener
-    {
-        explicit FactorSwitchClicks (AdvancedGUI& owner) : panel (owner) {}
-        void buttonClicked (juce::Button* button) override;
-
-        AdvancedGUI& panel;
-    };
-
     /** Re-derives the release mode when the hold-release time crosses 1 ms. */
     struct HoldReleaseTime final : public juce::Slider::Listener
     {
@@ -149,7 +138,7 @@ private:
     std::unique_ptr<ButtonAttachment> os4xAttachment;
     std::unique_ptr<ButtonAttachment> os8xAttachment;
 
-    FactorSwitchClicks factorSwitchClicks { *this };
+    std::unique_ptr<FactorSwitches> factorSwitches;
     HoldReleaseTime holdReleaseTime { *this };
 
     std::unique_ptr<juce::Drawable> logo;

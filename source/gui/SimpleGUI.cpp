@@ -54,12 +54,6 @@ SimpleGUI::SimpleGUI (OrvCompressorAudioProcessor& processor) : audioProcessor (
     autoMakeupButton.setLookAndFeel (&toggleButtonLAF);
     bypassButton.setLookAndFeel (&powerButtonLAF);
 
-    // Joining the group changes no state: should a host have switched both 4x and 8x on, the
-    // group shows one of them, and opening the editor writes no parameter and asks for no
-    // rebuild. Only a later change of either runs the group and the handler.
-    os4xButton.setRadioGroupId (1, juce::dontSendNotification);
-    os8xButton.setRadioGroupId (1, juce::dontSendNotification);
-
     updateEnablement();
 }
 
@@ -88,6 +82,13 @@ void SimpleGUI::createAttachments()
     oversamplingAttachment = attach<ButtonAttachment> (small, "oversampleSmallUI", oversamplingButton);
     os4xAttachment = attach<ButtonAttachment> (small, "os4XSmallUI", os4xButton);
     os8xAttachment = attach<ButtonAttachment> (small, "os8XSmallUI", os8xButton);
+
+    // "4x" and "8x" are exclusive on the user's clicks only, not a framework radio group: that
+    // group would switch one of them off by itself (a parameter write) whenever the host or a
+    // restored state turns both on, also when the attachments deliver the values late.
+    factorSwitches = std::make_unique<FactorSwitches> (os4xButton, os8xButton,
+                                                       *audioProcessor.compressor.os4XSmallUIParam,
+                                                       *audioProcessor.compressor.os8XSmallUIParam);
 }
 
 //==============================================================================

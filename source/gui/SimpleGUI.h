@@ -1,5 +1,6 @@
 #pragma once
 
+#include "gui/FactorSwitches.h"
 #include "gui/LinearGainReductionMeter.h"
 #include "gui/ThresholdSlider.h"
 #include "gui/lookandfeel/ButtonLooks.h"
@@ -71,6 +72,7 @@ private:
     std::unique_ptr<ButtonAttachment> advancedButtonAttachment, bypassAttachment, makeupAttachment,
         oversamplingAttachment, os4xAttachment, os8xAttachment;
     std::unique_ptr<ComboBoxAttachment> presetAttachment;
+    std::unique_ptr<FactorSwitches> factorSwitches;
 
     juce::Array<juce::Slider*> sliders;
     juce::Array<juce::Button*> buttons;
