@@ -1,4 +1,4 @@
-// The advanced face in a VST3 host: opened, left open and closed in states that the face could be
+// The editor in a VST3 host: opened, left open and closed in states that a face could be
 // tempted to "correct" (both oversampling factors on, the typed-tempo mode), the host hears of no
 // parameter change. The plug-in builds its editor before the host attaches the view, so here the
 // controls receive their parameters' values late, through the message loop.
@@ -58,6 +58,45 @@ TEST (HostedAdvancedFace, OpeningLeavingOpenAndClosingWriteNoParameter)
         runMessageLoopFor (50);
     }
 
+    EXPECT_TRUE (heard.counts.empty()) << heard.counts.size() << " parameters written";
+
+    for (const auto& s : state)
+        EXPECT_EQ (parameterNamed (*instance, s.name)->getValue(), s.value) << s.name;
+}
+
+TEST (HostedSimpleFace, OpeningWithBothFactorsOnWritesNoParameter)
+{
+    juce::String error;
+    auto instance = loadBundle (48000.0, 512, error);
+    ASSERT_NE (instance, nullptr) << error;
+
+    const struct
+    {
+        const char* name;
+        float value;
+    } state[] = { { "simpleInterface", 1.0f }, { "Oversampling Small", 1.0f }, { "os4XSmall", 1.0f }, { "os8XSmall", 1.0f } };
+
+    for (const auto& s : state)
+    {
+        auto* parameter = parameterNamed (*instance, s.name);
+        ASSERT_NE (parameter, nullptr) << s.name;
+        parameter->setValueNotifyingHost (s.value);
+    }
+
+    runMessageLoopFor (50);
+    HostNotifications heard (*instance);
+
+    {
+        std::unique_ptr<juce::AudioProcessorEditor> editor (instance->createEditorIfNeeded());
+        ASSERT_NE (editor, nullptr);
+
+        HostWindow window (*editor);
+        runMessageLoopUntil ([&] { return editor->getWidth() == 300; });
+        EXPECT_EQ (editor->getWidth(), 300);
+        runMessageLoopFor (300);
+    }
+
+    runMessageLoopFor (50);
     EXPECT_TRUE (heard.counts.empty()) << heard.counts.size() << " parameters written";
 
     for (const auto& s : state)
