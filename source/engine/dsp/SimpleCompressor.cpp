@@ -4,8 +4,6 @@
 
 namespace
 {
-constexpr int maximumWetLatencySamples = 20;
-
 /** Half-band polyphase IIR oversampling of two channels by 2^order. */
 std::unique_ptr<juce::dsp::Oversampling<float>> makeOversampler (int order)
 {
@@ -37,7 +35,6 @@ void multiplyChannels (const juce::dsp::AudioBlock<float>& block, const float* g
 } // namespace
 
 SimpleCompressor::SimpleCompressor()
-    : dryWetMixer (std::make_unique<juce::dsp::DryWetMixer<float>> (maximumWetLatencySamples))
 {
     installOversampler (1);
 }
@@ -72,16 +69,14 @@ void SimpleCompressor::prepare (const juce::dsp::ProcessSpec& spec)
 
     crestFactorDetector.prepare (spec);
 
-    dryWetMixer->prepare ({ spec.sampleRate, spec.maximumBlockSize, 2 });
-    mixer.prepare (spec.sampleRate, maxBlockSize);
+    dryWetMixer.prepare (spec.sampleRate, maxBlockSize);
 }
 
 void SimpleCompressor::reset() {}
 
 void SimpleCompressor::setMix (float wetProportion)
 {
-    dryWetMixer->setWetMixProportion (wetProportion);
-    mixer.setWetMixProportion (wetProportion);
+    dryWetMixer.setWetMixProportion (wetProportion);
 }
 
 void SimpleCompressor::process (const juce::dsp::ProcessContextReplacing<float>& context)
@@ -101,8 +96,8 @@ void SimpleCompressor::process (const juce::dsp::ProcessContextReplacing<float>&
     const bool oversampledPath = oversamplingOn && ! useSidechain;
 
     // The dry signal is delayed exactly when the wet one goes through the oversampler.
-    mixer.setWetLatency (oversampledPath ? oversampler->getLatencyInSamples() : 0.0f);
-    mixer.pushDrySamples (input);
+    dryWetMixer.setWetLatency (oversampledPath ? oversampler->getLatencyInSamples() : 0.0f);
+    dryWetMixer.pushDrySamples (input);
 
     // The crest factor of the previous block's detector signal, over the whole buffer.
     crestFactorDetector.process (detectorBuffer.getReadPointer (0), detectorBuffer.getNumSamples());
@@ -155,7 +150,7 @@ void SimpleCompressor::process (const juce::dsp::ProcessContextReplacing<float>&
         multiplyChannels (output, gains);
     }
 
-    mixer.mixWetSamples (output);
+    dryWetMixer.mixWetSamples (output);
 
     if (! inputIsFinite)
         recoverFromNonFiniteInput();
@@ -168,7 +163,7 @@ void SimpleCompressor::recoverFromNonFiniteInput()
     if (oversampler != nullptr)
         oversampler->reset();
 
-    mixer.reset();
+    dryWetMixer.reset();
 }
 
 void SimpleCompressor::rebuildOversampler (int order)

@@ -150,13 +150,9 @@ public:
     juce::AudioBuffer<float> sidechainBuffer;
     juce::AudioBuffer<float> oversampledGainBuffer;
 
-    /** JUCE's own mixer, given the mix like the signal path's. The signal path mixes with
-        'mixer', which computes the same bits faster; this one serves the scalar copy of the
-        signal path that the tests and the benchmarks keep as the reference. */
-    std::unique_ptr<juce::dsp::DryWetMixer<float>> dryWetMixer;
-
-    /** The dry/wet mix of the signal path. */
-    DryWetMix mixer;
+    /** The dry/wet mix of the block: JUCE's mixer with a maximum wet latency of 20 samples, as
+        DryWetMix computes it. */
+    DryWetMix dryWetMixer;
 
     ReductionStage reductionStage;
     CrestFactorDetector crestFactorDetector;
