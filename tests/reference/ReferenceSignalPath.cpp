@@ -196,8 +196,9 @@ void BlockProcessing::process (SimpleCompressor& c, const juce::dsp::ProcessCont
 
     c.useSidechain = ! c.simpleInterfaceParam->get() && sidechainEnabledForBlock;
     const bool oversampledPath = c.oversamplingOn && ! c.useSidechain;
+    auto& juceOversampler = oversamplerLike (c);
 
-    dryWetMixer.setWetLatency (oversampledPath ? c.oversampler->getLatencyInSamples() : 0.0f);
+    dryWetMixer.setWetLatency (oversampledPath ? juceOversampler.getLatencyInSamples() : 0.0f);
     dryWetMixer.pushDrySamples (input);
 
     analyseCrestFactor (c.crestFactorDetector, c.detectorBuffer.getReadPointer (0), c.detectorBuffer.getNumSamples());
@@ -214,7 +215,7 @@ void BlockProcessing::process (SimpleCompressor& c, const juce::dsp::ProcessCont
 
     if (oversampledPath)
     {
-        auto upsampled = c.oversampler->processSamplesUp (input);
+        auto upsampled = juceOversampler.processSamplesUp (input);
         const auto numUpsampled = (int) upsampled.getNumSamples();
         auto* upsampledDetector = c.oversampledGainBuffer.getWritePointer (0);
         auto* gains = c.oversampledGainBuffer.getWritePointer (1);
@@ -229,7 +230,7 @@ void BlockProcessing::process (SimpleCompressor& c, const juce::dsp::ProcessCont
 
         renderGains (c.reductionStage, upsampledDetector, gains, numUpsampled);
         multiplyChannels (upsampled, gains);
-        c.oversampler->processSamplesDown (output);
+        juceOversampler.processSamplesDown (output);
     }
     else
     {
@@ -250,8 +251,7 @@ void BlockProcessing::process (SimpleCompressor& c, const juce::dsp::ProcessCont
 
     if (! inputIsFinite)
     {
-        if (c.oversampler != nullptr)
-            c.oversampler->reset();
+        juceOversampler.reset();
 
         dryWetMixer.reset();
     }
@@ -383,6 +383,25 @@ void BlockProcessing::prepare (const OrvCompressorAudioProcessor& p, double samp
     outputGain.prepare (spec);
     simpleOutputGain.prepare (spec);
     bypassDelay.reset();
+
+    // SimpleCompressor::prepare gives its oversampler initProcessing, which resets it.
+    oversamplerBlockSize = maximumBlockSize;
+    oversampler.reset();
+    oversamplerFollowed = nullptr;
     prepared = true;
+}
+
+juce::dsp::Oversampling<float>& BlockProcessing::oversamplerLike (const SimpleCompressor& compressor)
+{
+    if (oversampler == nullptr || compressor.oversampler.get() != oversamplerFollowed
+        || oversampler->getOversamplingFactor() != compressor.oversampler->getOversamplingFactor())
+    {
+        const auto order = (size_t) juce::roundToInt (std::log2 ((double) compressor.oversampler->getOversamplingFactor()));
+        oversampler = std::make_unique<juce::dsp::Oversampling<float>> (2, order, juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR, true, false);
+        oversampler->initProcessing ((size_t) oversamplerBlockSize);
+        oversamplerFollowed = compressor.oversampler.get();
+    }
+
+    return *oversampler;
 }
 } // namespace ReferenceSignalPath

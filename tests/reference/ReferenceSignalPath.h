@@ -30,10 +30,12 @@ void analyseCrestFactor (CrestFactorDetector& detector, const float* samples, in
 
 /** OrvCompressorAudioProcessor's processBlock and processBlockBypassed, with SimpleCompressor's
     process inside, and with the state of the stages that today's signal path keeps in JUCE's own
-    classes: the dry/wet mixer (juce::dsp::DryWetMixer<float>), the two output gain stages
-    (juce::dsp::Gain<float>) and the delay of bypassed audio. The signal path computes those
-    stages with classes of its own; the reference keeps JUCE's, prepared and set as the signal
-    path prepares and sets its own, and leaves the processor's untouched.
+    classes: the oversampler (juce::dsp::Oversampling<float>), the dry/wet mixer
+    (juce::dsp::DryWetMixer<float>), the two output gain stages (juce::dsp::Gain<float>) and the
+    delay of bypassed audio. The signal path computes those stages with classes of its own; the
+    reference keeps JUCE's, prepared and set as the signal path prepares and sets its own, and
+    leaves the processor's untouched. Its oversampler follows the compressor's: a new one of the
+    same factor whenever the compressor has a new one.
 
     Prepared lazily by the first block (with the processor's block size and sample rate), or by
     prepare, which a test calls where it prepares the processor again. */
@@ -64,8 +66,14 @@ private:
                   const juce::dsp::ProcessContextReplacing<float>& context,
                   bool sidechainEnabledForBlock);
 
+    /** JUCE's oversampler of the compressor's current factor, new when the compressor's is. */
+    juce::dsp::Oversampling<float>& oversamplerLike (const SimpleCompressor& compressor);
+
     bool prepared = false;
+    int oversamplerBlockSize = 0;
     BypassDelay bypassDelay;
+    std::unique_ptr<juce::dsp::Oversampling<float>> oversampler;
+    const HalfBandOversampler* oversamplerFollowed = nullptr;
     juce::dsp::DryWetMixer<float> dryWetMixer { DryWetMix::maximumWetLatencySamples };
     juce::dsp::Gain<float> outputGain, simpleOutputGain;
 };

@@ -5,10 +5,9 @@
 namespace
 {
 /** Half-band polyphase IIR oversampling of two channels by 2^order. */
-std::unique_ptr<juce::dsp::Oversampling<float>> makeOversampler (int order)
+std::unique_ptr<HalfBandOversampler> makeOversampler (int order)
 {
-    return std::make_unique<juce::dsp::Oversampling<float>> (
-        2, (size_t) order, juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR, true, false);
+    return std::make_unique<HalfBandOversampler> (order);
 }
 
 bool hasNonFiniteSample (const juce::dsp::AudioBlock<const float>& block)

@@ -5,6 +5,7 @@
 
 #include "engine/dsp/CrestFactorDetector.h"
 #include "engine/dsp/DryWetMix.h"
+#include "engine/dsp/HalfBandOversampler.h"
 #include "engine/dsp/ReductionStage.h"
 #include "engine/dsp/TempoGrid.h"
 
@@ -144,7 +145,9 @@ public:
 
     juce::AudioParameterBool* simpleInterfaceParam = nullptr;
 
-    std::unique_ptr<juce::dsp::Oversampling<float>> oversampler;
+    /** JUCE's half-band polyphase IIR oversampler at maximum quality, as HalfBandOversampler
+        computes it; replaced by the processor's timer when the chosen factor changes. */
+    std::unique_ptr<HalfBandOversampler> oversampler;
 
     juce::AudioBuffer<float> detectorBuffer;
     juce::AudioBuffer<float> sidechainBuffer;
