@@ -195,6 +195,11 @@ int targetsFromSamples (InstructionSet set, const float* samples, float* targets
     return tableFor (set).targetsFromSamples (samples, targets, numSamples, settings, magnitudeBelowKnee (settings));
 }
 
+int targetsFromSamples (const float* samples, float* targets, int numSamples, const CurveSettings& settings, float magnitudeBelowKneeOfSettings) noexcept
+{
+    return tableInForce().targetsFromSamples (samples, targets, numSamples, settings, magnitudeBelowKneeOfSettings);
+}
+
 void crestFactorTimes (const double* peaks, const double* means, int numSamples, double maxAttackSeconds,
                        double maxReleaseSeconds, double* crests, double* attacks, double* releases) noexcept
 {

@@ -84,6 +84,10 @@ int curveTargets (InstructionSet set, const float* levelsDb, float* targets, int
 int targetsFromSamples (const float* samples, float* targets, int numSamples, const CurveSettings& settings) noexcept;
 int targetsFromSamples (InstructionSet set, const float* samples, float* targets, int numSamples, const CurveSettings& settings) noexcept;
 
+/** The same, with the settings' magnitudeBelowKnee computed once by the caller (for a block
+    that is rendered in several runs). */
+int targetsFromSamples (const float* samples, float* targets, int numSamples, const CurveSettings& settings, float magnitudeBelowKnee) noexcept;
+
 /** The crest-factor detector's per-sample times from its two detector states (see
     CrestFactorDetector): for each i, c2 = peaks[i] / means[i], replaced by 0 unless above 0;
     crests[i] = c2; attacks[i] = 2 * (maxAttackSeconds / c2) and releases[i] =

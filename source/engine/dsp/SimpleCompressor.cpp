@@ -1,5 +1,7 @@
 #include "engine/dsp/SimpleCompressor.h"
 
+#include "engine/dsp/FiniteSamples.h"
+
 #include <cmath>
 
 namespace
@@ -10,18 +12,26 @@ std::unique_ptr<HalfBandOversampler> makeOversampler (int order)
     return std::make_unique<HalfBandOversampler> (order);
 }
 
-bool hasNonFiniteSample (const juce::dsp::AudioBlock<const float>& block)
+bool isFinite (const juce::dsp::AudioBlock<const float>& block) noexcept
 {
     for (size_t channel = 0; channel < block.getNumChannels(); ++channel)
+        if (! allFinite (block.getChannelPointer (channel), (int) block.getNumSamples()))
+            return false;
+
+    return true;
+}
+
+/** The linked detector signal: the largest magnitude across the channels, sample by sample. */
+void linkChannels (const juce::dsp::AudioBlock<const float>& block, float* detector, float* scratch) noexcept
+{
+    const auto numSamples = (int) block.getNumSamples();
+    juce::FloatVectorOperations::abs (detector, block.getChannelPointer (0), numSamples);
+
+    for (size_t channel = 1; channel < block.getNumChannels(); ++channel)
     {
-        const auto* samples = block.getChannelPointer (channel);
-
-        for (size_t i = 0; i < block.getNumSamples(); ++i)
-            if (! std::isfinite (samples[i]))
-                return true;
+        juce::FloatVectorOperations::abs (scratch, block.getChannelPointer (channel), numSamples);
+        juce::FloatVectorOperations::max (detector, detector, scratch, numSamples);
     }
-
-    return false;
 }
 
 void multiplyChannels (const juce::dsp::AudioBlock<float>& block, const float* gains)
@@ -31,6 +41,32 @@ void multiplyChannels (const juce::dsp::AudioBlock<float>& block, const float* g
     for (size_t channel = 0; channel < block.getNumChannels(); ++channel)
         juce::FloatVectorOperations::multiply (block.getChannelPointer (channel), gains, numSamples);
 }
+
+/** Runs the crest factor's analysis alongside the gain computer's smoothing: one of its
+    samples for every 'factor' samples smoothed (a power of two: the oversampling factor of the
+    block). */
+struct CrestFactorAlongside
+{
+    CrestFactorAlongside (CrestFactorDetector::Analysis& a, int factor) noexcept : analysis (a), mask (factor - 1) {}
+
+    struct Running
+    {
+        void operator() (int i) noexcept
+        {
+            if ((i & mask) == 0 && detectors.samplesLeft() > 0)
+                detectors.next();
+        }
+
+        CrestFactorDetector::Analysis::Detectors detectors;
+        int mask;
+    };
+
+    Running begin() noexcept { return { analysis.detectors(), mask }; }
+    void end (Running running) noexcept { analysis.completeRun (running.detectors); }
+
+    CrestFactorDetector::Analysis& analysis;
+    const int mask;
+};
 } // namespace
 
 SimpleCompressor::SimpleCompressor()
@@ -52,6 +88,7 @@ void SimpleCompressor::prepare (const juce::dsp::ProcessSpec& spec)
     oversampledGainBuffer.setSize (2, getOversamplerFactor() * maxBlockSize);
     detectorBuffer.setSize (2, maxBlockSize);
     sidechainBuffer.setSize (2, maxBlockSize);
+    newDetector.setSize (1, maxBlockSize);
 
     for (auto* buffer : { &oversampledGainBuffer, &detectorBuffer, &sidechainBuffer })
         buffer->clear();
@@ -83,13 +120,12 @@ void SimpleCompressor::process (const juce::dsp::ProcessContextReplacing<float>&
     const auto& input = context.getInputBlock();
     auto& output = context.getOutputBlock();
     const auto numSamples = (int) output.getNumSamples();
-    const auto numChannels = output.getNumChannels();
 
-    const bool inputIsFinite = ! hasNonFiniteSample (input);
+    const bool inputIsFinite = isFinite (input);
 
-    const float factor = oversamplingOn ? (float) getOversamplerFactor() : 1.0f;
-    crestFactorDetector.oversamplingFactor = factor;
-    reductionStage.oversamplingFactor = factor;
+    const int factor = oversamplingOn ? getOversamplerFactor() : 1;
+    crestFactorDetector.oversamplingFactor = (float) factor;
+    reductionStage.oversamplingFactor = (float) factor;
 
     useSidechain = ! simpleInterfaceParam->get() && sidechainEnabledForBlock;
     const bool oversampledPath = oversamplingOn && ! useSidechain;
@@ -98,19 +134,11 @@ void SimpleCompressor::process (const juce::dsp::ProcessContextReplacing<float>&
     dryWetMixer.setWetLatency (oversampledPath ? oversampler->getLatencyInSamples() : 0.0f);
     dryWetMixer.pushDrySamples (input);
 
-    // The crest factor of the previous block's detector signal, over the whole buffer.
-    crestFactorDetector.process (detectorBuffer.getReadPointer (0), detectorBuffer.getNumSamples());
-
-    // Linked detector: the largest magnitude across the channels, sample by sample.
-    auto* detector = detectorBuffer.getWritePointer (0);
-    auto* scratch = detectorBuffer.getWritePointer (1);
-    juce::FloatVectorOperations::abs (detector, input.getChannelPointer (0), numSamples);
-
-    for (size_t channel = 1; channel < numChannels; ++channel)
-    {
-        juce::FloatVectorOperations::abs (scratch, input.getChannelPointer (channel), numSamples);
-        juce::FloatVectorOperations::max (detector, detector, scratch, numSamples);
-    }
+    // The crest factor of the previous block's detector signal, over the whole buffer. It runs
+    // alongside the gain computer's smoothing, so the new detector signal waits aside meanwhile.
+    CrestFactorDetector::Analysis crestFactor (crestFactorDetector, detectorBuffer.getReadPointer (0), detectorBuffer.getNumSamples());
+    auto* detector = newDetector.getWritePointer (0);
+    linkChannels (input, detector, detectorBuffer.getWritePointer (1));
 
     if (oversampledPath)
     {
@@ -121,15 +149,8 @@ void SimpleCompressor::process (const juce::dsp::ProcessContextReplacing<float>&
         auto* upsampledDetector = oversampledGainBuffer.getWritePointer (0);
         auto* gains = oversampledGainBuffer.getWritePointer (1);
 
-        juce::FloatVectorOperations::abs (upsampledDetector, upsampled.getChannelPointer (0), numUpsampled);
-
-        for (size_t channel = 1; channel < upsampled.getNumChannels(); ++channel)
-        {
-            juce::FloatVectorOperations::abs (gains, upsampled.getChannelPointer (channel), numUpsampled);
-            juce::FloatVectorOperations::max (upsampledDetector, upsampledDetector, gains, numUpsampled);
-        }
-
-        reductionStage.renderGains (upsampledDetector, gains, numUpsampled);
+        linkChannels (upsampled, upsampledDetector, gains);
+        reductionStage.renderGains (upsampledDetector, gains, numUpsampled, CrestFactorAlongside (crestFactor, factor));
         multiplyChannels (upsampled, gains);
         oversampler->processSamplesDown (output);
     }
@@ -145,9 +166,12 @@ void SimpleCompressor::process (const juce::dsp::ProcessContextReplacing<float>&
         const float* key = useSidechain ? sidechainBuffer.getReadPointer (0) : detector;
         auto* gains = detectorBuffer.getWritePointer (1);
 
-        reductionStage.renderGains (key, gains, numSamples);
+        reductionStage.renderGains (key, gains, numSamples, CrestFactorAlongside (crestFactor, 1));
         multiplyChannels (output, gains);
     }
+
+    crestFactor.finish();
+    juce::FloatVectorOperations::copy (detectorBuffer.getWritePointer (0), detector, numSamples);
 
     dryWetMixer.mixWetSamples (output);
 

@@ -182,6 +182,10 @@ private:
     /** Makes the oversampler of the given order the current one (not yet sized for processing). */
     void installOversampler (int order);
 
+    /** The linked detector signal of the block being processed, kept here until the crest
+        factor's analysis has read the previous block's out of detectorBuffer. */
+    juce::AudioBuffer<float> newDetector;
+
     int maxBlockSize = 0;
     bool sidechainEnabledForBlock = false;
     std::atomic<int> oversamplerFactor { 2 };
