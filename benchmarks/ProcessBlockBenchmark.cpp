@@ -190,6 +190,9 @@ BENCHMARK (processBlock)
     ->Args ({ 0, 8, 512, 512 })
     ->Args ({ 1, 1, 512, 512 })
     ->Args ({ 1, 4, 512, 512 })
+    // Short host blocks, prepared for them.
+    ->Args ({ 0, 1, 64, 64 })
+    ->Args ({ 1, 1, 64, 64 })
     // Short host blocks under a large prepared maximum.
     ->Args ({ 0, 1, 32, 4096 })
     ->Args ({ 0, 4, 32, 4096 })

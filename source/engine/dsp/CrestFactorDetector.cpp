@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 void CrestFactorDetector::prepare (const juce::dsp::ProcessSpec& spec)
 {
@@ -58,6 +59,10 @@ CrestFactorDetector::Analysis::Analysis (CrestFactorDetector& d, const float* bl
     // leaves a sum of non-negative times as it is.
     peak = d.peakSquaredState;
     mean = d.meanSquareState;
+
+    // No run before the first: its times add nothing.
+    std::fill (std::begin (data.attacks), std::end (data.attacks), 0.0);
+    std::fill (std::begin (data.releases), std::end (data.releases), 0.0);
 }
 
 CrestFactorDetector::Analysis::Detectors CrestFactorDetector::Analysis::detectors() noexcept

@@ -89,7 +89,7 @@ public:
         double blockLength = 0.0;
 
         double peak = 0.0, mean = 0.0, attackSum = 0.0, releaseSum = 0.0;
-        RunData data {};
+        RunData data; // the times start at +0 (see the constructor)
         double crests[runLength];
     };
 

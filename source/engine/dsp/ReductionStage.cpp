@@ -77,7 +77,16 @@ ReductionStage::BlockSettings ReductionStage::settingsForBlock() const noexcept
     block.curve.kneeWidthDb = kneeWidthDb.load (std::memory_order_relaxed);
     block.curve.slope = slope;
     block.curve.reductionLimitDb = reductionLimitDb;
-    block.magnitudeBelowKnee = DecibelKernels::magnitudeBelowKnee (block.curve);
+
+    // The bound depends on the threshold and the half knee alone, which mostly stay.
+    auto& known = knownKneeBound;
+
+    if (! (known.thresholdDb == block.curve.thresholdDb && known.halfKneeWidthDb == block.curve.halfKneeWidthDb
+           && std::signbit (known.thresholdDb) == std::signbit (block.curve.thresholdDb)
+           && std::signbit (known.halfKneeWidthDb) == std::signbit (block.curve.halfKneeWidthDb)))
+        known = { block.curve.thresholdDb, block.curve.halfKneeWidthDb, DecibelKernels::magnitudeBelowKnee (block.curve) };
+
+    block.magnitudeBelowKnee = known.magnitude;
     block.attack = attackCoefficient;
     block.release = releaseCoefficient;
 

@@ -33,6 +33,35 @@ struct NothingAlongside
     void end (Running) const noexcept {}
 };
 
+/** Two computations alongside the gain computer's smoothing, each sample the first, then the
+    second. */
+template <typename First, typename Second>
+struct BothAlongside
+{
+    struct Running
+    {
+        void operator() (int i) noexcept
+        {
+            first (i);
+            second (i);
+        }
+
+        typename First::Running first;
+        typename Second::Running second;
+    };
+
+    Running begin() noexcept { return { first.begin(), second.begin() }; }
+
+    void end (Running running) noexcept
+    {
+        first.end (running.first);
+        second.end (running.second);
+    }
+
+    First first;
+    Second second;
+};
+
 /** The compressor's gain computer.
 
     Turns a detector signal into per-sample gains: the level of each sample in dB, a static
@@ -139,6 +168,16 @@ private:
     };
 
     mutable std::array<KnownCoefficient, 2> knownCoefficients {};
+
+    /** The knee bound of the targets kernel and the threshold and half knee it belongs to. */
+    struct KnownKneeBound
+    {
+        float thresholdDb = std::numeric_limits<float>::quiet_NaN();
+        float halfKneeWidthDb = 0.0f;
+        float magnitude = 0.0f;
+    };
+
+    mutable KnownKneeBound knownKneeBound;
 };
 
 //==============================================================================

@@ -67,6 +67,22 @@ struct CrestFactorAlongside
     CrestFactorDetector::Analysis& analysis;
     const int mask;
 };
+/** Forms the ramp of the output stage that follows the compressor alongside the gain
+    computer's smoothing at the base rate: one value per sample. */
+struct OutputRampAlongside
+{
+    struct Running
+    {
+        void operator() (int) noexcept { ramp.next(); }
+
+        GainStage::RampFormer ramp;
+    };
+
+    Running begin() const noexcept { return { ramp }; }
+    void end (Running running) noexcept { ramp = running.ramp; }
+
+    GainStage::RampFormer& ramp;
+};
 } // namespace
 
 SimpleCompressor::SimpleCompressor()
@@ -117,6 +133,16 @@ void SimpleCompressor::setMix (float wetProportion)
 
 void SimpleCompressor::process (const juce::dsp::ProcessContextReplacing<float>& context)
 {
+    compress (context, nullptr);
+}
+
+void SimpleCompressor::process (const juce::dsp::ProcessContextReplacing<float>& context, GainStage& followingOutputStage)
+{
+    compress (context, &followingOutputStage);
+}
+
+void SimpleCompressor::compress (const juce::dsp::ProcessContextReplacing<float>& context, GainStage* outputStage)
+{
     const auto& input = context.getInputBlock();
     auto& output = context.getOutputBlock();
     const auto numSamples = (int) output.getNumSamples();
@@ -128,11 +154,6 @@ void SimpleCompressor::process (const juce::dsp::ProcessContextReplacing<float>&
     reductionStage.oversamplingFactor = (float) factor;
 
     useSidechain = ! simpleInterfaceParam->get() && sidechainEnabledForBlock;
-    const bool oversampledPath = oversamplingOn && ! useSidechain;
-
-    // The dry signal is delayed exactly when the wet one goes through the oversampler.
-    dryWetMixer.setWetLatency (oversampledPath ? oversampler->getLatencyInSamples() : 0.0f);
-    dryWetMixer.pushDrySamples (input);
 
     // The crest factor of the previous block's detector signal, over the whole buffer. It runs
     // alongside the gain computer's smoothing, so the new detector signal waits aside meanwhile.
@@ -140,43 +161,73 @@ void SimpleCompressor::process (const juce::dsp::ProcessContextReplacing<float>&
     auto* detector = newDetector.getWritePointer (0);
     linkChannels (input, detector, detectorBuffer.getWritePointer (1));
 
-    if (oversampledPath)
-    {
-        // Gains are computed and applied at the oversampled rate, keyed, as at the base rate, on
-        // the largest magnitude across the channels of the upsampled block.
-        auto upsampled = oversampler->processSamplesUp (input);
-        const auto numUpsampled = (int) upsampled.getNumSamples();
-        auto* upsampledDetector = oversampledGainBuffer.getWritePointer (0);
-        auto* gains = oversampledGainBuffer.getWritePointer (1);
-
-        linkChannels (upsampled, upsampledDetector, gains);
-        reductionStage.renderGains (upsampledDetector, gains, numUpsampled, CrestFactorAlongside (crestFactor, factor));
-        multiplyChannels (upsampled, gains);
-        oversampler->processSamplesDown (output);
-    }
+    if (oversamplingOn && ! useSidechain)
+        compressOversampled (input, output, crestFactor, factor);
     else
-    {
-        if (oversamplingOn)
-        {
-            // The side-chain keys the compressor: nothing is oversampled in this block.
-            crestFactorDetector.oversamplingFactor = 1.0f;
-            reductionStage.oversamplingFactor = 1.0f;
-        }
-
-        const float* key = useSidechain ? sidechainBuffer.getReadPointer (0) : detector;
-        auto* gains = detectorBuffer.getWritePointer (1);
-
-        reductionStage.renderGains (key, gains, numSamples, CrestFactorAlongside (crestFactor, 1));
-        multiplyChannels (output, gains);
-    }
+        compressAtBaseRate (output, useSidechain ? sidechainBuffer.getReadPointer (0) : detector, crestFactor, outputStage);
 
     crestFactor.finish();
     juce::FloatVectorOperations::copy (detectorBuffer.getWritePointer (0), detector, numSamples);
 
-    dryWetMixer.mixWetSamples (output);
-
     if (! inputIsFinite)
         recoverFromNonFiniteInput();
+}
+
+void SimpleCompressor::compressOversampled (const juce::dsp::AudioBlock<const float>& input,
+                                            juce::dsp::AudioBlock<float>& output,
+                                            CrestFactorDetector::Analysis& crestFactor,
+                                            int factor)
+{
+    // The dry signal waits in the mixer's delay as long as the wet one in the oversampler.
+    dryWetMixer.setWetLatency (oversampler->getLatencyInSamples());
+    dryWetMixer.pushDrySamples (input);
+
+    // Gains are computed and applied at the oversampled rate, keyed, as at the base rate, on the
+    // largest magnitude across the channels of the upsampled block.
+    auto upsampled = oversampler->processSamplesUp (input);
+    const auto numUpsampled = (int) upsampled.getNumSamples();
+    auto* upsampledDetector = oversampledGainBuffer.getWritePointer (0);
+    auto* gains = oversampledGainBuffer.getWritePointer (1);
+
+    linkChannels (upsampled, upsampledDetector, gains);
+    reductionStage.renderGains (upsampledDetector, gains, numUpsampled, CrestFactorAlongside (crestFactor, factor));
+    multiplyChannels (upsampled, gains);
+    oversampler->processSamplesDown (output);
+
+    dryWetMixer.mixWetSamples (output);
+}
+
+void SimpleCompressor::compressAtBaseRate (juce::dsp::AudioBlock<float>& block,
+                                           const float* key,
+                                           CrestFactorDetector::Analysis& crestFactor,
+                                           GainStage* outputStage)
+{
+    if (oversamplingOn)
+    {
+        // The side-chain keys the compressor: nothing is oversampled in this block.
+        crestFactorDetector.oversamplingFactor = 1.0f;
+        reductionStage.oversamplingFactor = 1.0f;
+    }
+
+    auto* gains = detectorBuffer.getWritePointer (1);
+    const auto numSamples = (int) block.getNumSamples();
+    GainStage::RampFormer outputRamp;
+
+    // The output stage's ramp, when one runs, is formed alongside the smoothing too.
+    if (outputStage != nullptr && outputStage->beginRamp (numSamples, outputRamp))
+    {
+        reductionStage.renderGains (key, gains, numSamples,
+                                    BothAlongside<CrestFactorAlongside, OutputRampAlongside> { CrestFactorAlongside (crestFactor, 1), { outputRamp } });
+        outputStage->endRamp (outputRamp);
+    }
+    else
+    {
+        reductionStage.renderGains (key, gains, numSamples, CrestFactorAlongside (crestFactor, 1));
+    }
+
+    // No latency: the block is the dry signal, and times the gains the wet one.
+    dryWetMixer.setWetLatency (0.0f);
+    dryWetMixer.mixWithGains (block, gains);
 }
 
 void SimpleCompressor::recoverFromNonFiniteInput()
