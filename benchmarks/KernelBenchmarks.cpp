@@ -1,10 +1,12 @@
 // The decibel kernels against their scalar expressions, measured in the same run on realistic
 // data: levels and curve targets of the music-like signal, gains of the reductions the gain
-// computer renders from it. The counters give both costs in ns per sample and their ratio.
+// computer renders from it; and the compressor's oversampler against JUCE's, up and down over
+// the music-like signal. The counters give both costs in ns per sample and their ratio.
 
 #include "RatioMeasure.h"
 
 #include "engine/dsp/DecibelKernels.h"
+#include "engine/dsp/HalfBandOversampler.h"
 #include "reference/ReferenceSignalPath.h"
 
 namespace
@@ -102,7 +104,46 @@ void kernelAgainstScalar (benchmark::State& state)
     const char* names[] = { "levels (20 log10 |x|)", "gains (10^(dB / 20))", "targets (level and curve)" };
     state.SetLabel (std::string (names[kernel]) + ", " + DecibelKernels::nameOf (set) + " / scalar");
 }
+void oversamplerAgainstJuces (benchmark::State& state)
+{
+    const auto factor = (int) state.range (0);
+    const auto set = (InstructionSet) state.range (1);
+
+    if (! InstructionSets::cpuSupports (set))
+    {
+        state.SkipWithError ("instruction set not available on this CPU");
+        return;
+    }
+
+    const auto before = InstructionSets::inForce();
+    InstructionSets::putInForce (set);
+
+    HalfBandOversampler ours (factor == 8 ? 3 : factor == 4 ? 2 : 1);
+    ours.initProcessing (512);
+    auto juces = makeOversampler (factor, 512);
+
+    Side oursSide;
+    oursSide.process = [&ours] (juce::AudioBuffer<float>& block)
+    {
+        juce::dsp::AudioBlock<float> audio (block);
+        ours.processSamplesUp (audio);
+        ours.processSamplesDown (audio);
+    };
+
+    Side jucesSide;
+    jucesSide.process = [&juces] (juce::AudioBuffer<float>& block) { upAndDown (*juces, block, block.getNumSamples()); };
+
+    measureRatio (state, oursSide, jucesSide, 1.0);
+    InstructionSets::putInForce (before);
+    state.SetLabel (std::to_string (factor) + "x, up and down, " + InstructionSets::nameOf (set) + " / juce::dsp::Oversampling");
+}
 } // namespace
+
+BENCHMARK (oversamplerAgainstJuces)
+    ->ArgNames ({ "factor", "set" })
+    ->ArgsProduct ({ { 2, 4, 8 }, { (int) InstructionSet::scalar, (int) InstructionSet::sse2, (int) InstructionSet::avx2, (int) InstructionSet::avx512 } })
+    ->UseManualTime()
+    ->Unit (benchmark::kMicrosecond);
 
 BENCHMARK (kernelAgainstScalar)
     ->ArgNames ({ "kernel", "set" })

@@ -8,9 +8,12 @@
 // 512-sample blocks.
 
 #include "engine/PluginProcessor.h"
+#include "engine/dsp/InstructionSets.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cctype>
 #include <iomanip>
 #include <iostream>
 #include <string>
@@ -190,6 +193,9 @@ BENCHMARK (processBlock)
     ->Args ({ 0, 8, 512, 512 })
     ->Args ({ 1, 1, 512, 512 })
     ->Args ({ 1, 4, 512, 512 })
+    // Short host blocks, prepared for them.
+    ->Args ({ 0, 1, 64, 64 })
+    ->Args ({ 1, 1, 64, 64 })
     // Short host blocks under a large prepared maximum.
     ->Args ({ 0, 1, 32, 4096 })
     ->Args ({ 0, 4, 32, 4096 })
@@ -197,9 +203,68 @@ BENCHMARK (processBlock)
     ->Args ({ 1, 1, 64, 2048 })
     ->Unit (benchmark::kMicrosecond);
 
+namespace
+{
+/** A set's name in lower case without its dash ("avx512" for "AVX-512"). */
+std::string plainName (const std::string& name)
+{
+    std::string plain;
+
+    for (auto c : name)
+        if (c != '-')
+            plain += (char) std::tolower ((unsigned char) c);
+
+    return plain;
+}
+
+/** Takes "--instruction-set=NAME" out of the arguments and puts that set in force for the
+    whole run (the module itself always runs the widest set the CPU has). False when the name
+    is unknown or the CPU cannot run it. */
+bool putRequestedSetInForce (int& argc, char** argv)
+{
+    const std::string option = "--instruction-set=";
+
+    for (int i = 1; i < argc; ++i)
+    {
+        const std::string argument = argv[i];
+
+        if (argument.rfind (option, 0) != 0)
+            continue;
+
+        const auto name = argument.substr (option.size());
+        std::copy (argv + i + 1, argv + argc, argv + i);
+        --argc;
+
+        for (auto set : { InstructionSet::scalar, InstructionSet::sse2, InstructionSet::avx2, InstructionSet::avx512 })
+        {
+            if (plainName (name) == plainName (InstructionSets::nameOf (set)))
+            {
+                if (! InstructionSets::cpuSupports (set))
+                    return false;
+
+                InstructionSets::putInForce (set);
+                return true;
+            }
+        }
+
+        return false;
+    }
+
+    return true;
+}
+} // namespace
+
 int main (int argc, char** argv)
 {
     const juce::ScopedJuceInitialiser_GUI juceLibrary;
+
+    if (! putRequestedSetInForce (argc, argv))
+    {
+        std::cerr << "usage: " << argv[0] << " [--instruction-set=scalar|sse2|avx2|avx512 (one this CPU has)] [benchmark options]\n";
+        return 2;
+    }
+
+    std::cout << "Vector kernels: " << InstructionSets::nameOf (InstructionSets::inForce()) << "\n";
     benchmark::Initialize (&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks (&reporter);

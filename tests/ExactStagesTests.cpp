@@ -2,7 +2,9 @@
 // copy: the same calls in the same order, on long random signals (with silence, signed zeros,
 // denormals, NaN and infinities), must give the same bits in every sample, for every latency
 // of the oversamplers and beyond, every mix, ramps that run across blocks and restart, block
-// sizes from 1 to longer than a ramp, mono and stereo, with resets in between.
+// sizes from 1 to longer than a ramp, mono and stereo, with resets in between; the mixer's
+// one-pass mix of a block with itself times gains against JUCE's push, multiply and mix, and the
+// output stage's ramp formed in advance against JUCE's gain forming it while it processes.
 
 #include "engine/GainStage.h"
 #include "engine/dsp/DryWetMix.h"
@@ -150,12 +152,35 @@ TEST (ExactStages, DryWetMixGivesTheBitsOfJucesMixer)
             expected.setWetLatency (juce::jlimit (0.0f, 20.0f, latency));
             actual.setWetLatency (latency);
 
-            expected.pushDrySamples (juce::dsp::AudioBlock<float> (dry));
-            actual.pushDrySamples (juce::dsp::AudioBlock<float> (dry));
-            expected.mixWetSamples (juce::dsp::AudioBlock<float> (wet));
-            actual.mixWetSamples (juce::dsp::AudioBlock<float> (wetCopy));
+            if (latency == 0.0f && block % 3 != 0)
+            {
+                // Without latency, the wet signal as the dry one times per-sample gains, mixed in
+                // the same pass: against pushing the dry block, multiplying it and mixing.
+                std::vector<float> gains ((size_t) length);
 
-            expectSameBits (wetCopy, wet, block);
+                for (auto& gain : gains)
+                    gain = block % 6 == 1 ? 1.0f : std::uniform_real_distribution<float> (0.0f, 1.0f) (random);
+
+                auto mixed = dry;
+                expected.pushDrySamples (juce::dsp::AudioBlock<float> (dry));
+
+                for (int channel = 0; channel < c.numChannels; ++channel)
+                    juce::FloatVectorOperations::multiply (dry.getWritePointer (channel), gains.data(), length);
+
+                expected.mixWetSamples (juce::dsp::AudioBlock<float> (dry));
+                actual.mixWithGains (juce::dsp::AudioBlock<float> (mixed), gains.data());
+
+                expectSameBits (mixed, dry, block);
+            }
+            else
+            {
+                expected.pushDrySamples (juce::dsp::AudioBlock<float> (dry));
+                actual.pushDrySamples (juce::dsp::AudioBlock<float> (dry));
+                expected.mixWetSamples (juce::dsp::AudioBlock<float> (wet));
+                actual.mixWetSamples (juce::dsp::AudioBlock<float> (wetCopy));
+
+                expectSameBits (wetCopy, wet, block);
+            }
 
             if (HasFatalFailure())
                 return;
@@ -221,6 +246,21 @@ TEST (ExactStages, GainStageGivesTheBitsOfJucesGain)
             {
                 expected.setGainLinear (0.5f);
                 actual.setGainLinear (0.5f);
+            }
+
+            // Every other block the ramp is formed in advance, as the compressor forms it
+            // alongside its own loop: some values one by one, the rest when the forming ends.
+            if (block % 2 == 1)
+            {
+                GainStage::RampFormer former;
+
+                if (actual.beginRamp (length, former))
+                {
+                    for (int i = 0; i < (block / 2) % (length + 1); ++i)
+                        former.next();
+
+                    actual.endRamp (former);
+                }
             }
 
             juce::dsp::AudioBlock<float> expectedBlock (audio), actualBlock (copy);

@@ -2,10 +2,13 @@
 // same layout, settings and parameter changes, one processing through processBlock and one
 // through ReferenceSignalPath::BlockProcessing, must give the same bits in every output sample
 // and keep the same gain-computer and crest-factor state, at every factor, in both interfaces,
-// for long signals in blocks of changing sizes, with the plug-in's and the host's bypass.
+// for long signals in blocks of changing sizes, with the plug-in's and the host's bypass, and
+// with the instruction set of the vector kernels changing from block to block through every set
+// this CPU offers.
 
 #include "ProcessorHarness.h"
 
+#include "engine/dsp/InstructionSets.h"
 #include "reference/ReferenceSignalPath.h"
 
 #include <gtest/gtest.h>
@@ -176,6 +179,24 @@ struct Side
     ReferenceSignalPath::BlockProcessing reference;
 };
 
+std::vector<InstructionSet> setsOfThisCpu()
+{
+    std::vector<InstructionSet> sets;
+
+    for (auto set : { InstructionSet::scalar, InstructionSet::sse2, InstructionSet::avx2, InstructionSet::avx512 })
+        if (InstructionSets::cpuSupports (set))
+            sets.push_back (set);
+
+    return sets;
+}
+
+/** Puts the set in force back that was in force before the test. */
+struct RestoreSetInForce
+{
+    ~RestoreSetInForce() { InstructionSets::putInForce (previous); }
+    const InstructionSet previous = InstructionSets::inForce();
+};
+
 void expectSameState (OrvCompressorAudioProcessor& actual, OrvCompressorAudioProcessor& expected, int block)
 {
     const auto& a = actual.compressor;
@@ -190,6 +211,9 @@ void expectSameState (OrvCompressorAudioProcessor& actual, OrvCompressorAudioPro
 
 TEST (ReferenceSignalPath, ProcessBlockGivesTheReferencesBitsAtEveryFactorAndSetting)
 {
+    const auto sets = setsOfThisCpu();
+    const RestoreSetInForce restore;
+
     for (const auto& settings : settingsTable)
     {
         SCOPED_TRACE (settings.name);
@@ -237,6 +261,8 @@ TEST (ReferenceSignalPath, ProcessBlockGivesTheReferencesBitsAtEveryFactorAndSet
                     side->harness.set ("bypass", side->harness.get ("bypass") > 0.5f ? 0.0f : 1.0f);
 
             const bool hostBypass = settings.toggleBypass && block % 17 == 9;
+            const auto set = sets[(size_t) block % sets.size()];
+            InstructionSets::putInForce (set);
             auto expected = input;
 
             if (hostBypass)
@@ -254,7 +280,7 @@ TEST (ReferenceSignalPath, ProcessBlockGivesTheReferencesBitsAtEveryFactorAndSet
             for (int channel = 0; channel < mainChannels; ++channel)
                 for (int i = 0; i < length; ++i)
                     ASSERT_EQ (bitsOf (input.getSample (channel, i)), bitsOf (expected.getSample (channel, i)))
-                        << "block " << block << ", channel " << channel << ", sample " << i;
+                        << "block " << block << " (" << InstructionSets::nameOf (set) << "), channel " << channel << ", sample " << i;
 
             expectSameState (h.processor, reference.harness.processor, block);
 

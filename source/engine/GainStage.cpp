@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <utility>
 
 void GainStage::prepare (const juce::dsp::ProcessSpec& spec)
 {
@@ -14,6 +15,8 @@ void GainStage::prepare (const juce::dsp::ProcessSpec& spec)
 
 void GainStage::reset() noexcept
 {
+    formedSamples = 0;
+
     if (sampleRate > 0)
     {
         stepsToTarget = (int) std::floor (rampDurationSeconds * sampleRate);
@@ -90,6 +93,35 @@ bool GainStage::nextValues (float* gains, int numSamples) noexcept
     return true;
 }
 
+bool GainStage::beginRamp (int numSamples, RampFormer& former) noexcept
+{
+    formedSamples = 0;
+
+    if (countdown <= 0 || numSamples <= 0 || numSamples > rampCapacity)
+        return false;
+
+    // The values of nextValues: the ramp's steps, then the target.
+    former = { rampValues.get(), current, step, target, std::min (numSamples, countdown - 1), 0, numSamples };
+    return true;
+}
+
+void GainStage::endRamp (RampFormer former) noexcept
+{
+    while (former.formed < former.numSamples)
+        former.next();
+
+    current = former.value;
+    countdown -= former.adds;
+
+    if (former.adds < former.numSamples)
+    {
+        current = target;
+        countdown = 0;
+    }
+
+    formedSamples = former.numSamples;
+}
+
 void GainStage::skip (int numSamples) noexcept
 {
     if (numSamples >= countdown)
@@ -110,7 +142,22 @@ void GainStage::process (const juce::dsp::ProcessContextReplacing<float>& contex
 
     if (context.isBypassed)
     {
-        skip (numSamples);
+        // A ramp formed in advance has already moved the gain on over this block.
+        if (std::exchange (formedSamples, 0) == 0)
+            skip (numSamples);
+
+        return;
+    }
+
+    if (formedSamples > 0)
+    {
+        // The ramp of this block was formed in advance.
+        const auto formed = std::exchange (formedSamples, 0);
+        jassert (formed == numSamples);
+
+        for (size_t channel = 0; channel < block.getNumChannels(); ++channel)
+            juce::FloatVectorOperations::multiply (block.getChannelPointer (channel), rampValues.get(), std::min (formed, numSamples));
+
         return;
     }
 

@@ -29,6 +29,28 @@ public:
     /** Multiplies the block by the gain, in place (at most the prepared block size). */
     void process (const juce::dsp::ProcessContextReplacing<float>& context) noexcept;
 
+    /** The ramp's values of the next block, formed one at a time by a loop outside, so that
+        their chain of additions overlaps that loop's own work (the compressor forms them
+        alongside its gain computer's smoothing): next() gives each sample's value in order. */
+    struct RampFormer
+    {
+        void next() noexcept
+        {
+            values[formed] = formed < adds ? (value += step) : target;
+            ++formed;
+        }
+
+        float* values;
+        float value, step, target;
+        int adds, formed, numSamples;
+    };
+
+    /** Starts forming the ramp of the next block: false when no ramp runs or the block is
+        longer than prepared (then process forms nothing in advance). After endRamp, the next
+        process of a block of that length multiplies by the values formed. */
+    bool beginRamp (int numSamples, RampFormer& former) noexcept;
+    void endRamp (RampFormer former) noexcept;
+
 private:
     /** The ramp's next numSamples values into gains; returns false when they all equal the
         target (no ramp running), leaving gains untouched. */
@@ -43,6 +65,7 @@ private:
     double sampleRate = 0.0, rampDurationSeconds = 0.0;
 
     float lastDecibels = 0.0f, lastDecibelsGain = 1.0f;
+    int formedSamples = 0; // the ramp values formed in advance for the next block
     juce::HeapBlock<float> rampValues;
     int rampCapacity = 0;
 };

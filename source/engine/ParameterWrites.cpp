@@ -22,6 +22,31 @@ void writePlainValue (juce::AudioParameterFloat& parameter, float newValue)
         parameter.setValueNotifyingHost (normalised);
 }
 
+void PlainValueWrites::write (juce::AudioParameterFloat& parameter, float newValue)
+{
+    Known* entry = nullptr;
+
+    for (auto& k : known)
+        if (k.parameter == &parameter)
+            entry = &k;
+
+    // The conversions depend on the value and the parameter's fixed range alone.
+    if (entry == nullptr || ! (entry->value == newValue))
+    {
+        if (entry == nullptr)
+        {
+            entry = &known[nextToReplace];
+            nextToReplace = (nextToReplace + 1) % known.size();
+        }
+
+        const auto normalised = parameter.convertTo0to1 (newValue);
+        *entry = { &parameter, newValue, normalised, parameter.convertFrom0to1 (normalised) };
+    }
+
+    if (! nearlyEqual (parameter.get(), entry->held))
+        parameter.setValueNotifyingHost (entry->normalised);
+}
+
 void writeSwitch (juce::AudioParameterBool& parameter, bool on)
 {
     if (parameter.get() != on)

@@ -2,6 +2,10 @@
 
 #include "gui/PluginEditor.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+
 namespace
 {
 // Ids the processor listens to, in registration order.
@@ -23,6 +27,34 @@ const char* const smallUIListenerIds[] = {
 };
 
 constexpr double outputRampSeconds = 0.02;
+
+/** The largest magnitude in the block, as juce::AudioBuffer::getMagnitude gives it: where every
+    sample is finite, the largest of their magnitudes, found in one pass over their bits (the
+    bits of non-negative floats are in the order of their values); otherwise JUCE's own answer. */
+float peakMagnitude (const juce::AudioBuffer<float>& block)
+{
+    constexpr std::int32_t magnitudeBits = 0x7fffffff, infinityBits = 0x7f800000;
+    std::int32_t highest = 0;
+
+    for (int channel = 0; channel < block.getNumChannels(); ++channel)
+    {
+        const auto* samples = block.getReadPointer (channel);
+
+        for (int i = 0; i < block.getNumSamples(); ++i)
+        {
+            std::int32_t bits;
+            std::memcpy (&bits, samples + i, sizeof bits);
+            highest = std::max (highest, bits & magnitudeBits);
+        }
+    }
+
+    if (highest >= infinityBits)
+        return block.getMagnitude (0, block.getNumSamples());
+
+    float peak;
+    std::memcpy (&peak, &highest, sizeof peak);
+    return peak;
+}
 
 /** The host's play head as a later part of the host's block sees it: the position moved on by
     the samples that come before that part. */
@@ -235,7 +267,7 @@ void OrvCompressorAudioProcessor::processChunk (juce::AudioBuffer<float>& buffer
 
     compressor.setSidechainEnabledForBlock (sidechainEnabled);
 
-    const auto inputPeak = mainBus.getMagnitude (0, numSamples);
+    const auto inputPeak = peakMagnitude (mainBus);
 
     for (auto channel = totalNumInputChannels; channel < totalNumOutputChannels; ++channel)
         buffer.clear (channel, 0, numSamples);
@@ -257,23 +289,32 @@ void OrvCompressorAudioProcessor::processChunk (juce::AudioBuffer<float>& buffer
     bypassDelay.remember (mainBus);
 
     inputFifo.push (mainBus);
-    compressor.process (context);
-    compressedFifo.push (mainBus);
 
-    if (compressor.simpleInterfaceParam->get())
-    {
-        simpleOutputGain.setGainDecibels (compressor.makeupSmallUIParam->get() ? compressor.computeAutoMakeupDb()
-                                                                               : compressor.outputSmallUIParam->get());
-        simpleOutputGain.process (context);
-    }
-    else
-    {
-        outputGain.setGainDecibels (compressor.makeupParam->get() ? compressor.computeAutoMakeupDb()
-                                                                  : outputParam->get());
-        outputGain.process (context);
-    }
+    // The output stage of the active interface. Its gain depends on the settings alone, not on
+    // what the compressor does to the block, so it is set first and the compressor can form
+    // the stage's ramp alongside its own work.
+    auto& outputStage = activeOutputStage();
+    outputStage.setGainDecibels (outputGainDecibels());
+
+    compressor.process (context, outputStage);
+    compressedFifo.push (mainBus);
+    outputStage.process (context);
 
     outputFifo.push (mainBus);
+}
+
+GainStage& OrvCompressorAudioProcessor::activeOutputStage() noexcept
+{
+    return compressor.simpleInterfaceParam->get() ? simpleOutputGain : outputGain;
+}
+
+float OrvCompressorAudioProcessor::outputGainDecibels() const
+{
+    // The automatic make-up, or the interface's own output gain.
+    if (compressor.simpleInterfaceParam->get())
+        return compressor.makeupSmallUIParam->get() ? compressor.computeAutoMakeupDb() : compressor.outputSmallUIParam->get();
+
+    return compressor.makeupParam->get() ? compressor.computeAutoMakeupDb() : outputParam->get();
 }
 
 void OrvCompressorAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)

@@ -96,6 +96,10 @@ private:
 
     void processChunk (juce::AudioBuffer<float>& buffer, bool sidechainEnabled, juce::AudioPlayHead* chunkPlayHead);
 
+    /** The output stage of the active interface, and the gain it applies in dB. */
+    GainStage& activeOutputStage() noexcept;
+    float outputGainDecibels() const;
+
     /** Tells the host the latency of the path the switches choose, when it changed. Not for the
         audio thread: the framework notifies its listeners under a lock. */
     void updateReportedLatency();

@@ -72,71 +72,6 @@ private:
     juce::int64 offset;
 };
 
-void processChunk (OrvCompressorAudioProcessor& p,
-                   BypassDelay& bypassDelay,
-                   juce::AudioBuffer<float>& buffer,
-                   bool sidechainEnabled,
-                   juce::AudioPlayHead* chunkPlayHead)
-{
-    auto& compressor = p.compressor;
-
-    const auto numSamples = buffer.getNumSamples();
-    const auto totalNumInputChannels = p.getTotalNumInputChannels();
-    const auto totalNumOutputChannels = p.getTotalNumOutputChannels();
-
-    auto mainBus = p.getBusBuffer (buffer, true, 0);
-    juce::dsp::AudioBlock<float> block (mainBus);
-    juce::dsp::ProcessContextReplacing<float> context (block);
-
-    if (sidechainEnabled)
-    {
-        const auto* sidechainBus = p.getBus (true, 1);
-        const bool keyFromSidechainBus = sidechainBus != nullptr && sidechainBus->isEnabled();
-
-        compressor.sidechainBuffer.makeCopyOf (keyFromSidechainBus ? p.getBusBuffer (buffer, true, 1) : mainBus, true);
-    }
-
-    compressor.setSidechainEnabledForBlock (sidechainEnabled);
-
-    const auto inputPeak = mainBus.getMagnitude (0, numSamples);
-
-    for (auto channel = totalNumInputChannels; channel < totalNumOutputChannels; ++channel)
-        buffer.clear (channel, 0, numSamples);
-
-    p.outputGain.setGainDecibels (p.outputParam->get());
-    p.outputGain.setRampDurationSeconds (outputRampSeconds);
-    p.simpleOutputGain.setGainDecibels (compressor.outputSmallUIParam->get());
-    p.simpleOutputGain.setRampDurationSeconds (outputRampSeconds);
-
-    compressor.applyParameters (inputPeak, chunkPlayHead, numSamples);
-
-    if (compressor.bypassParam->get())
-    {
-        bypassDelay.delay (mainBus, p.getLatencySamples());
-        return;
-    }
-
-    bypassDelay.remember (mainBus);
-
-    p.inputFifo.push (mainBus);
-    process (compressor, context, sidechainEnabled);
-    p.compressedFifo.push (mainBus);
-
-    if (compressor.simpleInterfaceParam->get())
-    {
-        p.simpleOutputGain.setGainDecibels (compressor.makeupSmallUIParam->get() ? compressor.computeAutoMakeupDb()
-                                                                                 : compressor.outputSmallUIParam->get());
-        p.simpleOutputGain.process (context);
-    }
-    else
-    {
-        p.outputGain.setGainDecibels (compressor.makeupParam->get() ? compressor.computeAutoMakeupDb()
-                                                                    : p.outputParam->get());
-        p.outputGain.process (context);
-    }
-
-    p.outputFifo.push (mainBus);
-}
 } // namespace
 
 //==============================================================================
@@ -246,7 +181,7 @@ void analyseCrestFactor (CrestFactorDetector& d, const float* samples, int numSa
     d.smoothedAttackSeconds = (1.0 - d.blockSmoothing) * d.meanAttackSeconds + d.blockSmoothing * d.smoothedAttackSeconds;
 }
 
-void process (SimpleCompressor& c, const juce::dsp::ProcessContextReplacing<float>& context, bool sidechainEnabledForBlock)
+void BlockProcessing::process (SimpleCompressor& c, const juce::dsp::ProcessContextReplacing<float>& context, bool sidechainEnabledForBlock)
 {
     const auto& input = context.getInputBlock();
     auto& output = context.getOutputBlock();
@@ -261,9 +196,10 @@ void process (SimpleCompressor& c, const juce::dsp::ProcessContextReplacing<floa
 
     c.useSidechain = ! c.simpleInterfaceParam->get() && sidechainEnabledForBlock;
     const bool oversampledPath = c.oversamplingOn && ! c.useSidechain;
+    auto& juceOversampler = oversamplerLike (c);
 
-    c.dryWetMixer->setWetLatency (oversampledPath ? c.oversampler->getLatencyInSamples() : 0.0f);
-    c.dryWetMixer->pushDrySamples (input);
+    dryWetMixer.setWetLatency (oversampledPath ? juceOversampler.getLatencyInSamples() : 0.0f);
+    dryWetMixer.pushDrySamples (input);
 
     analyseCrestFactor (c.crestFactorDetector, c.detectorBuffer.getReadPointer (0), c.detectorBuffer.getNumSamples());
 
@@ -279,7 +215,7 @@ void process (SimpleCompressor& c, const juce::dsp::ProcessContextReplacing<floa
 
     if (oversampledPath)
     {
-        auto upsampled = c.oversampler->processSamplesUp (input);
+        auto upsampled = juceOversampler.processSamplesUp (input);
         const auto numUpsampled = (int) upsampled.getNumSamples();
         auto* upsampledDetector = c.oversampledGainBuffer.getWritePointer (0);
         auto* gains = c.oversampledGainBuffer.getWritePointer (1);
@@ -294,7 +230,7 @@ void process (SimpleCompressor& c, const juce::dsp::ProcessContextReplacing<floa
 
         renderGains (c.reductionStage, upsampledDetector, gains, numUpsampled);
         multiplyChannels (upsampled, gains);
-        c.oversampler->processSamplesDown (output);
+        juceOversampler.processSamplesDown (output);
     }
     else
     {
@@ -311,17 +247,83 @@ void process (SimpleCompressor& c, const juce::dsp::ProcessContextReplacing<floa
         multiplyChannels (output, gains);
     }
 
-    c.dryWetMixer->mixWetSamples (output);
+    dryWetMixer.mixWetSamples (output);
 
     if (! inputIsFinite)
     {
-        if (c.oversampler != nullptr)
-            c.oversampler->reset();
+        juceOversampler.reset();
 
-        c.dryWetMixer->reset();
+        dryWetMixer.reset();
     }
 }
 
+void BlockProcessing::processChunk (OrvCompressorAudioProcessor& p,
+                                    juce::AudioBuffer<float>& buffer,
+                                    bool sidechainEnabled,
+                                    juce::AudioPlayHead* chunkPlayHead)
+{
+    auto& compressor = p.compressor;
+
+    const auto numSamples = buffer.getNumSamples();
+    const auto totalNumInputChannels = p.getTotalNumInputChannels();
+    const auto totalNumOutputChannels = p.getTotalNumOutputChannels();
+
+    auto mainBus = p.getBusBuffer (buffer, true, 0);
+    juce::dsp::AudioBlock<float> block (mainBus);
+    juce::dsp::ProcessContextReplacing<float> context (block);
+
+    if (sidechainEnabled)
+    {
+        const auto* sidechainBus = p.getBus (true, 1);
+        const bool keyFromSidechainBus = sidechainBus != nullptr && sidechainBus->isEnabled();
+
+        compressor.sidechainBuffer.makeCopyOf (keyFromSidechainBus ? p.getBusBuffer (buffer, true, 1) : mainBus, true);
+    }
+
+    compressor.setSidechainEnabledForBlock (sidechainEnabled);
+
+    const auto inputPeak = mainBus.getMagnitude (0, numSamples);
+
+    for (auto channel = totalNumInputChannels; channel < totalNumOutputChannels; ++channel)
+        buffer.clear (channel, 0, numSamples);
+
+    outputGain.setGainDecibels (p.outputParam->get());
+    outputGain.setRampDurationSeconds (outputRampSeconds);
+    simpleOutputGain.setGainDecibels (compressor.outputSmallUIParam->get());
+    simpleOutputGain.setRampDurationSeconds (outputRampSeconds);
+
+    compressor.applyParameters (inputPeak, chunkPlayHead, numSamples);
+
+    // SimpleCompressor::setMix, which the per-block update calls with the active interface's mix.
+    dryWetMixer.setWetMixProportion ((compressor.simpleInterfaceParam->get() ? compressor.mixSmallUIParam : compressor.mixParam)->get());
+
+    if (compressor.bypassParam->get())
+    {
+        bypassDelay.delay (mainBus, p.getLatencySamples());
+        return;
+    }
+
+    bypassDelay.remember (mainBus);
+
+    p.inputFifo.push (mainBus);
+    process (compressor, context, sidechainEnabled);
+    p.compressedFifo.push (mainBus);
+
+    if (compressor.simpleInterfaceParam->get())
+    {
+        simpleOutputGain.setGainDecibels (compressor.makeupSmallUIParam->get() ? compressor.computeAutoMakeupDb()
+                                                                                 : compressor.outputSmallUIParam->get());
+        simpleOutputGain.process (context);
+    }
+    else
+    {
+        outputGain.setGainDecibels (compressor.makeupParam->get() ? compressor.computeAutoMakeupDb()
+                                                                    : p.outputParam->get());
+        outputGain.process (context);
+    }
+
+    p.outputFifo.push (mainBus);
+}
 void BlockProcessing::processBlock (OrvCompressorAudioProcessor& p, juce::AudioBuffer<float>& buffer, int preparedBlockSize, double preparedSampleRate)
 {
     juce::ScopedNoDenormals noDenormals;
@@ -329,13 +331,16 @@ void BlockProcessing::processBlock (OrvCompressorAudioProcessor& p, juce::AudioB
     if (preparedBlockSize == 0)
         return;
 
+    if (! prepared)
+        prepare (p, preparedSampleRate, preparedBlockSize);
+
     const bool sidechainEnabled = p.compressor.sidechainEnabledParam->get();
 
     const auto numSamples = buffer.getNumSamples();
 
     if (numSamples <= preparedBlockSize)
     {
-        processChunk (p, bypassDelay, buffer, sidechainEnabled, p.getPlayHead());
+        processChunk (p, buffer, sidechainEnabled, p.getPlayHead());
         return;
     }
 
@@ -349,14 +354,15 @@ void BlockProcessing::processBlock (OrvCompressorAudioProcessor& p, juce::AudioB
         if (auto* hostPlayHead = p.getPlayHead(); hostPlayHead != nullptr && start > 0)
         {
             OffsetPlayHead chunkPlayHead (*hostPlayHead, preparedSampleRate, start);
-            processChunk (p, bypassDelay, chunk, sidechainEnabled, &chunkPlayHead);
+            processChunk (p, chunk, sidechainEnabled, &chunkPlayHead);
         }
         else
         {
-            processChunk (p, bypassDelay, chunk, sidechainEnabled, hostPlayHead);
+            processChunk (p, chunk, sidechainEnabled, hostPlayHead);
         }
     }
 }
+
 void BlockProcessing::processBlockBypassed (OrvCompressorAudioProcessor& p, juce::AudioBuffer<float>& buffer)
 {
     for (auto channel = p.getTotalNumInputChannels(); channel < p.getTotalNumOutputChannels(); ++channel)
@@ -366,8 +372,36 @@ void BlockProcessing::processBlockBypassed (OrvCompressorAudioProcessor& p, juce
     bypassDelay.delay (mainBus, p.getLatencySamples());
 }
 
-void BlockProcessing::reset()
+void BlockProcessing::prepare (const OrvCompressorAudioProcessor& p, double sampleRate, int maximumBlockSize)
 {
+    const juce::dsp::ProcessSpec spec { sampleRate,
+                                        (juce::uint32) juce::jmax (0, maximumBlockSize),
+                                        (juce::uint32) p.getTotalNumOutputChannels() };
+
+    // As SimpleCompressor::prepare prepares its mixer, and prepareToPlay the output stages.
+    dryWetMixer.prepare ({ spec.sampleRate, spec.maximumBlockSize, 2 });
+    outputGain.prepare (spec);
+    simpleOutputGain.prepare (spec);
     bypassDelay.reset();
+
+    // SimpleCompressor::prepare gives its oversampler initProcessing, which resets it.
+    oversamplerBlockSize = maximumBlockSize;
+    oversampler.reset();
+    oversamplerFollowed = nullptr;
+    prepared = true;
+}
+
+juce::dsp::Oversampling<float>& BlockProcessing::oversamplerLike (const SimpleCompressor& compressor)
+{
+    if (oversampler == nullptr || compressor.oversampler.get() != oversamplerFollowed
+        || oversampler->getOversamplingFactor() != compressor.oversampler->getOversamplingFactor())
+    {
+        const auto order = (size_t) juce::roundToInt (std::log2 ((double) compressor.oversampler->getOversamplingFactor()));
+        oversampler = std::make_unique<juce::dsp::Oversampling<float>> (2, order, juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR, true, false);
+        oversampler->initProcessing ((size_t) oversamplerBlockSize);
+        oversamplerFollowed = compressor.oversampler.get();
+    }
+
+    return *oversampler;
 }
 } // namespace ReferenceSignalPath

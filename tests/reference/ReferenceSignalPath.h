@@ -6,9 +6,10 @@
     the reference that a faster signal path must equal bit for bit.
 
     Each function is a copy of the code it names, taken before any of that code was sped up,
-    and works on the real objects' settings and state: a test runs two processors side by side,
-    one through its own processBlock and one through a BlockProcessing of its own, feeds both
-    the same audio and parameter changes and compares every output sample.
+    and works on the real objects' settings and state, except for the stages that code ran in
+    JUCE's own classes, which BlockProcessing keeps itself: a test runs two processors side by
+    side, one through its own processBlock and one through a BlockProcessing of its own, feeds
+    both the same audio and parameter changes and compares every output sample.
 
     When the behaviour of the real signal path changes on purpose (a mended fault), the same
     change goes into these copies; when only its speed changes, they stay as they are. (They
@@ -27,14 +28,17 @@ void renderGains (ReductionStage& stage, const float* detector, float* output, i
 /** CrestFactorDetector::process: the crest factor and the automatic times of a block. */
 void analyseCrestFactor (CrestFactorDetector& detector, const float* samples, int numSamples);
 
-/** SimpleCompressor::process, with the side-chain switch the processor handed over for the
-    block (SimpleCompressor::setSidechainEnabledForBlock). */
-void process (SimpleCompressor& compressor,
-              const juce::dsp::ProcessContextReplacing<float>& context,
-              bool sidechainEnabledForBlock);
+/** OrvCompressorAudioProcessor's processBlock and processBlockBypassed, with SimpleCompressor's
+    process inside, and with the state of the stages that today's signal path keeps in JUCE's own
+    classes: the oversampler (juce::dsp::Oversampling<float>), the dry/wet mixer
+    (juce::dsp::DryWetMixer<float>), the two output gain stages (juce::dsp::Gain<float>) and the
+    delay of bypassed audio. The signal path computes those stages with classes of its own; the
+    reference keeps JUCE's, prepared and set as the signal path prepares and sets its own, and
+    leaves the processor's untouched. Its oversampler follows the compressor's: a new one of the
+    same factor whenever the compressor has a new one.
 
-/** OrvCompressorAudioProcessor's processBlock and processBlockBypassed, with the one piece of
-    the processor's state they keep outside its public members: the delay of bypassed audio. */
+    Prepared lazily by the first block (with the processor's block size and sample rate), or by
+    prepare, which a test calls where it prepares the processor again. */
 class BlockProcessing
 {
 public:
@@ -47,10 +51,30 @@ public:
     /** processBlockBypassed: the host's own bypass. */
     void processBlockBypassed (OrvCompressorAudioProcessor& processor, juce::AudioBuffer<float>& buffer);
 
-    /** What prepareToPlay does to that state. */
-    void reset();
+    /** What prepareToPlay does to the state kept here. */
+    void prepare (const OrvCompressorAudioProcessor& processor, double sampleRate, int maximumBlockSize);
 
 private:
+    void processChunk (OrvCompressorAudioProcessor& processor,
+                       juce::AudioBuffer<float>& buffer,
+                       bool sidechainEnabled,
+                       juce::AudioPlayHead* chunkPlayHead);
+
+    /** SimpleCompressor::process, with the side-chain switch the processor handed over for the
+        block (SimpleCompressor::setSidechainEnabledForBlock). */
+    void process (SimpleCompressor& compressor,
+                  const juce::dsp::ProcessContextReplacing<float>& context,
+                  bool sidechainEnabledForBlock);
+
+    /** JUCE's oversampler of the compressor's current factor, new when the compressor's is. */
+    juce::dsp::Oversampling<float>& oversamplerLike (const SimpleCompressor& compressor);
+
+    bool prepared = false;
+    int oversamplerBlockSize = 0;
     BypassDelay bypassDelay;
+    std::unique_ptr<juce::dsp::Oversampling<float>> oversampler;
+    const HalfBandOversampler* oversamplerFollowed = nullptr;
+    juce::dsp::DryWetMixer<float> dryWetMixer { DryWetMix::maximumWetLatencySamples };
+    juce::dsp::Gain<float> outputGain, simpleOutputGain;
 };
 } // namespace ReferenceSignalPath

@@ -1,6 +1,7 @@
 #include "engine/dsp/SimpleCompressor.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace
 {
@@ -44,22 +45,35 @@ float SimpleCompressor::computeAutoMakeupDb() const
     const auto& stage = reductionStage;
     const bool simple = simpleInterfaceParam->get();
 
-    const float mix = simple ? mixSmallUIParam->get() : mixParam->get();
-    const float knee = simple ? kneeSmallUIParam->get() : kneeParam->get();
+    const std::array<float, 8> settings { simple ? 1.0f : 0.0f,
+                                          simple ? mixSmallUIParam->get() : mixParam->get(),
+                                          simple ? kneeSmallUIParam->get() : kneeParam->get(),
+                                          stage.attackSeconds,
+                                          stage.releaseSeconds,
+                                          stage.ratio.load (std::memory_order_relaxed),
+                                          stage.thresholdDb.load (std::memory_order_relaxed),
+                                          stage.reductionLimitDb };
+
+    // Most blocks have the settings of the block before: the estimate is kept with them.
+    if (std::memcmp (settings.data(), knownMakeup.settings.data(), sizeof (settings)) == 0)
+        return knownMakeup.makeupDb;
+
+    const float mix = settings[1];
+    const float knee = settings[2];
 
     const float kneeFactor = ((knee - 1.0f) / 59.0f) * 0.29999995f + 1.0f;
 
-    const float attack = stage.attackSeconds - 0.0001f;
+    const float attack = settings[3] - 0.0001f;
     const float e = static_cast<float> (std::exp (static_cast<double> ((attack / 0.0999f) * -10.0f)));
     const float attackFactor = std::max (2.0f, 10.0f - (1.0f - e) * 8.0f);
 
-    const float release = (stage.releaseSeconds - 0.001f) / 1.499f;
+    const float release = (settings[4] - 0.001f) / 1.499f;
     const float b = (attack * 0.1f) / 0.0999f + 0.1f;
     const float releaseFactor = std::min (b, static_cast<float> (std::pow (static_cast<double> (b / 0.1f), static_cast<double> (release))) * 0.1f);
 
-    const float ratioInForce = stage.ratio.load (std::memory_order_relaxed);
+    const float ratioInForce = settings[5];
     const float ratio = ratioInForce > 1.0f ? ratioInForce : 1.0001f;
-    const float threshold = std::abs (stage.thresholdDb.load (std::memory_order_relaxed));
+    const float threshold = std::abs (settings[6]);
 
     float compression = (threshold - (threshold / ratio - 1.0f)) * 0.5f;
 
@@ -68,7 +82,9 @@ float SimpleCompressor::computeAutoMakeupDb() const
 
     compression = static_cast<float> (static_cast<double> (compression) * 0.75);
 
-    return std::min (-stage.reductionLimitDb, compression) * attackFactor * releaseFactor * mix * kneeFactor;
+    const float makeupDb = std::min (-settings[7], compression) * attackFactor * releaseFactor * mix * kneeFactor;
+    knownMakeup = { settings, makeupDb };
+    return makeupDb;
 }
 
 // The crest factor's smoothed times go into the gain computer. The analysis divided them by the

@@ -1,9 +1,11 @@
 #include "engine/dsp/CrestFactorDetector.h"
 
 #include "engine/dsp/DecibelKernels.h"
+#include "engine/dsp/FiniteSamples.h"
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 void CrestFactorDetector::prepare (const juce::dsp::ProcessSpec& spec)
 {
@@ -12,24 +14,17 @@ void CrestFactorDetector::prepare (const juce::dsp::ProcessSpec& spec)
     detectorCoefficientComplement = 1.0 - detectorCoefficient;
 }
 
-namespace
-{
-bool allFinite (const float* samples, int numSamples) noexcept
-{
-    // Infinity minus infinity and anything involving NaN are NaN: one test for the block.
-    float sum = 0.0f;
-
-    for (int i = 0; i < numSamples; ++i)
-        sum += samples[i] - samples[i];
-
-    return sum == 0.0f;
-}
-} // namespace
-
 void CrestFactorDetector::process (const float* samples, int numSamples)
 {
+    Analysis analysis (*this, samples, numSamples);
+    analysis.finish();
+}
+
+CrestFactorDetector::Analysis::Analysis (CrestFactorDetector& d, const float* blockSamples, int blockNumSamples) noexcept
+    : detector (d), samples (blockSamples), numSamples (std::max (0, blockNumSamples))
+{
     // An empty block has no crest factor: the smoothed times stay as they are.
-    if (numSamples <= 0)
+    if (numSamples == 0)
         return;
 
     // A detector that decayed to exactly zero starts again from the first sample.
@@ -37,27 +32,136 @@ void CrestFactorDetector::process (const float* samples, int numSamples)
 
     if (std::isfinite (first))
     {
-        if (peakSquaredState == 0.0)
-            peakSquaredState = first;
+        if (d.peakSquaredState == 0.0)
+            d.peakSquaredState = first;
 
-        if (meanSquareState == 0.0)
-            meanSquareState = first;
+        if (d.meanSquareState == 0.0)
+            d.meanSquareState = first;
     }
 
-    meanAttackSeconds = 0.0;
-    meanReleaseSeconds = 0.0;
+    d.meanAttackSeconds = 0.0;
+    d.meanReleaseSeconds = 0.0;
+    blockLength = static_cast<double> (static_cast<float> (numSamples) * d.oversamplingFactor);
 
-    if (allFinite (samples, numSamples))
-        analyseFiniteSamples (samples, numSamples);
-    else
-        analyseSampleBySample (samples, numSamples);
+    allSamplesFinite = allFinite (samples, numSamples);
 
-    const auto blockLength = static_cast<double> (static_cast<float> (numSamples) * oversamplingFactor);
-    meanAttackSeconds /= blockLength;
-    meanReleaseSeconds /= blockLength;
+    if (! allSamplesFinite)
+    {
+        d.analyseSampleBySample (samples, numSamples);
+        position = numSamples;
+        return;
+    }
 
-    smoothedReleaseSeconds = (1.0 - blockSmoothing) * meanReleaseSeconds + blockSmoothing * smoothedReleaseSeconds;
-    smoothedAttackSeconds = (1.0 - blockSmoothing) * meanAttackSeconds + blockSmoothing * smoothedAttackSeconds;
+    // The same arithmetic as analyseSampleBySample, in short runs: first the two detectors,
+    // the only recursions, sample by sample; then the divisions of the run, which do not
+    // depend on each other, all at once; then the sums in order, sample by sample alongside
+    // the detectors of the next run. A sample without a positive crest factor adds +0, which
+    // leaves a sum of non-negative times as it is.
+    peak = d.peakSquaredState;
+    mean = d.meanSquareState;
+
+    // No run before the first: its times add nothing.
+    std::fill (std::begin (data.attacks), std::end (data.attacks), 0.0);
+    std::fill (std::begin (data.releases), std::end (data.releases), 0.0);
+}
+
+CrestFactorDetector::Analysis::Detectors CrestFactorDetector::Analysis::detectors() noexcept
+{
+    return { samples,
+             position,
+             std::min (numSamples, position + runLength),
+             0,
+             detector.detectorCoefficient,
+             detector.detectorCoefficientComplement,
+             peak,
+             mean,
+             attackSum,
+             releaseSum,
+             &data };
+}
+
+void CrestFactorDetector::Analysis::completeSums (int from) noexcept
+{
+    for (int i = from; i < runLength; ++i)
+    {
+        attackSum += data.attacks[i];
+        releaseSum += data.releases[i];
+    }
+}
+
+void CrestFactorDetector::Analysis::completeRun (Detectors run) noexcept
+{
+    position = run.position;
+    peak = run.peak;
+    mean = run.mean;
+    attackSum = run.attackSum;
+    releaseSum = run.releaseSum;
+
+    const int count = run.count;
+
+    if (count == 0)
+        return;
+
+    // The sums of the run before are complete before its times make way for this run's.
+    completeSums (count);
+
+    DecibelKernels::crestFactorTimes (data.peaks, data.means, count, detector.maxAttackSeconds, detector.maxReleaseSeconds,
+                                      crests, data.attacks, data.releases);
+
+    for (int i = count; i < runLength; ++i)
+    {
+        data.attacks[i] = 0.0;
+        data.releases[i] = 0.0;
+    }
+
+    // The times of the run's last sample with a positive crest factor, and the crest factor of
+    // its last sample.
+    for (int i = count - 1; i >= 0; --i)
+    {
+        if (crests[i] > 0.0)
+        {
+            detector.autoAttackSeconds = data.attacks[i];
+            detector.autoReleaseSeconds = data.releases[i];
+            break;
+        }
+    }
+
+    detector.crestFactorSquared = crests[count - 1];
+}
+
+void CrestFactorDetector::Analysis::finish() noexcept
+{
+    if (numSamples == 0)
+        return;
+
+    auto& d = detector;
+
+    if (allSamplesFinite)
+    {
+        // What the caller's loop left, run by run.
+        while (position < numSamples)
+        {
+            auto run = detectors();
+
+            while (run.samplesLeft() > 0)
+                run.next();
+
+            completeRun (run);
+        }
+
+        completeSums (0);
+
+        d.peakSquaredState = peak;
+        d.meanSquareState = mean;
+        d.meanAttackSeconds = attackSum;
+        d.meanReleaseSeconds = releaseSum;
+    }
+
+    d.meanAttackSeconds /= blockLength;
+    d.meanReleaseSeconds /= blockLength;
+
+    d.smoothedReleaseSeconds = (1.0 - d.blockSmoothing) * d.meanReleaseSeconds + d.blockSmoothing * d.smoothedReleaseSeconds;
+    d.smoothedAttackSeconds = (1.0 - d.blockSmoothing) * d.meanAttackSeconds + d.blockSmoothing * d.smoothedAttackSeconds;
 }
 
 void CrestFactorDetector::analyseSampleBySample (const float* samples, int numSamples)
@@ -93,67 +197,4 @@ void CrestFactorDetector::analyseSampleBySample (const float* samples, int numSa
             meanReleaseSeconds += autoReleaseSeconds;
         }
     }
-}
-
-void CrestFactorDetector::analyseFiniteSamples (const float* samples, int numSamples)
-{
-    // The same arithmetic as analyseSampleBySample, in short runs: first the two detectors,
-    // the only recursions, sample by sample; then the divisions of the run, which do not
-    // depend on each other, all at once; then the sums in order. A sample without a positive
-    // crest factor adds +0, which leaves a sum of non-negative times as it is.
-    constexpr int run = 32;
-    double peaks[run], means[run], crests[run], attacks[run], releases[run];
-
-    const double a = detectorCoefficient;
-    const double b = detectorCoefficientComplement;
-    const double maxAttack = maxAttackSeconds;
-    const double maxRelease = maxReleaseSeconds;
-
-    double peak = peakSquaredState;
-    double mean = meanSquareState;
-    double attackSum = meanAttackSeconds;
-    double releaseSum = meanReleaseSeconds;
-
-    for (int start = 0; start < numSamples; start += run)
-    {
-        const int length = std::min (run, numSamples - start);
-
-        for (int i = 0; i < length; ++i)
-        {
-            const double sample = samples[start + i];
-            const double squared = sample * sample;
-            const double decayed = a * peak + b * squared;
-            peak = decayed < squared ? squared : decayed;
-            mean = a * mean + b * squared;
-            peaks[i] = peak;
-            means[i] = mean;
-        }
-
-        DecibelKernels::crestFactorTimes (peaks, means, length, maxAttack, maxRelease, crests, attacks, releases);
-
-        for (int i = 0; i < length; ++i)
-        {
-            attackSum += attacks[i];
-            releaseSum += releases[i];
-        }
-
-        // The times of the run's last sample with a positive crest factor, and the crest
-        // factor of its last sample.
-        for (int i = length - 1; i >= 0; --i)
-        {
-            if (crests[i] > 0.0)
-            {
-                autoAttackSeconds = attacks[i];
-                autoReleaseSeconds = releases[i];
-                break;
-            }
-        }
-
-        crestFactorSquared = crests[length - 1];
-    }
-
-    peakSquaredState = peak;
-    meanSquareState = mean;
-    meanAttackSeconds = attackSum;
-    meanReleaseSeconds = releaseSum;
 }

@@ -2,7 +2,6 @@
 
 #include <cfloat>
 #include <cmath>
-#include <initializer_list>
 
 namespace DecibelKernels
 {
@@ -115,35 +114,6 @@ void scalarCrestFactorTimes (const double* peaks, const double* means, int numSa
 
 constexpr detail::KernelTable scalarTable { scalarLevels, scalarGains, scalarCurveTargets, scalarTargetsFromSamples, scalarCrestFactorTimes };
 
-bool cpuSupports (InstructionSet set) noexcept
-{
-    if (set == InstructionSet::scalar)
-        return true;
-
-#if (defined(__GNUC__) || defined(__clang__)) && (defined(__x86_64__) || defined(__i386__))
-    // The compiler's checks include the operating system's support for the wider registers.
-    __builtin_cpu_init();
-
-   #if defined(__x86_64__)
-    switch (set)
-    {
-        case InstructionSet::sse2: return true;
-        case InstructionSet::avx2: return __builtin_cpu_supports ("avx2") != 0 && __builtin_cpu_supports ("fma") != 0;
-        case InstructionSet::avx512:
-            return __builtin_cpu_supports ("avx512f") != 0 && __builtin_cpu_supports ("avx2") != 0
-                && __builtin_cpu_supports ("fma") != 0;
-        case InstructionSet::scalar: return true;
-    }
-   #else
-    // 32-bit builds keep to SSE2.
-    if (set == InstructionSet::sse2)
-        return __builtin_cpu_supports ("sse2") != 0;
-   #endif
-#endif
-
-    return false;
-}
-
 const detail::KernelTable& tableFor (InstructionSet set) noexcept
 {
     switch (set)
@@ -163,47 +133,31 @@ bool tableIsComplete (const detail::KernelTable& table) noexcept
         && table.targetsFromSamples != nullptr && table.crestFactorTimes != nullptr;
 }
 
-InstructionSet widestAvailable() noexcept
+const detail::KernelTable& tableInForce() noexcept
 {
-    for (auto set : { InstructionSet::avx512, InstructionSet::avx2, InstructionSet::sse2 })
-        if (isAvailable (set))
-            return set;
-
-    return InstructionSet::scalar;
+    return tableFor (InstructionSets::inForce());
 }
-
-// Chosen while the module loads, so that the audio thread only reads it.
-const InstructionSet chosenSet = widestAvailable();
-const detail::KernelTable& chosenTable = tableFor (chosenSet);
 } // namespace
 
 //==============================================================================
 bool isAvailable (InstructionSet set) noexcept
 {
-    return cpuSupports (set) && tableIsComplete (tableFor (set));
+    return InstructionSets::cpuSupports (set) && tableIsComplete (tableFor (set));
 }
 
 InstructionSet chosenInstructionSet() noexcept
 {
-    return chosenSet;
+    return InstructionSets::inForce();
 }
 
 const char* nameOf (InstructionSet set) noexcept
 {
-    switch (set)
-    {
-        case InstructionSet::scalar: return "scalar";
-        case InstructionSet::sse2: return "SSE2";
-        case InstructionSet::avx2: return "AVX2";
-        case InstructionSet::avx512: return "AVX-512";
-    }
-
-    return "?";
+    return InstructionSets::nameOf (set);
 }
 
 int levelsDb (const float* samples, float* levels, int numSamples) noexcept
 {
-    return chosenTable.levelsDb (samples, levels, numSamples);
+    return tableInForce().levelsDb (samples, levels, numSamples);
 }
 
 int levelsDb (InstructionSet set, const float* samples, float* levels, int numSamples) noexcept
@@ -213,7 +167,7 @@ int levelsDb (InstructionSet set, const float* samples, float* levels, int numSa
 
 int gainsFromDb (const float* reductions, float* gains, int numSamples) noexcept
 {
-    return chosenTable.gainsFromDb (reductions, gains, numSamples);
+    return tableInForce().gainsFromDb (reductions, gains, numSamples);
 }
 
 int gainsFromDb (InstructionSet set, const float* reductions, float* gains, int numSamples) noexcept
@@ -223,7 +177,7 @@ int gainsFromDb (InstructionSet set, const float* reductions, float* gains, int 
 
 int curveTargets (const float* levels, float* targets, int numSamples, const CurveSettings& settings) noexcept
 {
-    return chosenTable.curveTargets (levels, targets, numSamples, settings);
+    return tableInForce().curveTargets (levels, targets, numSamples, settings);
 }
 
 int curveTargets (InstructionSet set, const float* levels, float* targets, int numSamples, const CurveSettings& settings) noexcept
@@ -233,7 +187,7 @@ int curveTargets (InstructionSet set, const float* levels, float* targets, int n
 
 int targetsFromSamples (const float* samples, float* targets, int numSamples, const CurveSettings& settings) noexcept
 {
-    return chosenTable.targetsFromSamples (samples, targets, numSamples, settings, magnitudeBelowKnee (settings));
+    return tableInForce().targetsFromSamples (samples, targets, numSamples, settings, magnitudeBelowKnee (settings));
 }
 
 int targetsFromSamples (InstructionSet set, const float* samples, float* targets, int numSamples, const CurveSettings& settings) noexcept
@@ -241,10 +195,15 @@ int targetsFromSamples (InstructionSet set, const float* samples, float* targets
     return tableFor (set).targetsFromSamples (samples, targets, numSamples, settings, magnitudeBelowKnee (settings));
 }
 
+int targetsFromSamples (const float* samples, float* targets, int numSamples, const CurveSettings& settings, float magnitudeBelowKneeOfSettings) noexcept
+{
+    return tableInForce().targetsFromSamples (samples, targets, numSamples, settings, magnitudeBelowKneeOfSettings);
+}
+
 void crestFactorTimes (const double* peaks, const double* means, int numSamples, double maxAttackSeconds,
                        double maxReleaseSeconds, double* crests, double* attacks, double* releases) noexcept
 {
-    chosenTable.crestFactorTimes (peaks, means, numSamples, maxAttackSeconds, maxReleaseSeconds, crests, attacks, releases);
+    tableInForce().crestFactorTimes (peaks, means, numSamples, maxAttackSeconds, maxReleaseSeconds, crests, attacks, releases);
 }
 
 void crestFactorTimes (InstructionSet set, const double* peaks, const double* means, int numSamples, double maxAttackSeconds,

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/dsp/InstructionSets.h"
+
 /** Block versions of the gain computer's per-sample conversions between linear values and
     decibels, equal bit for bit to the scalar expressions for every float input.
 
@@ -12,10 +14,9 @@
     output equals the scalar expression's in every bit, NaN payloads included, whether or not
     the denormals-are-zero and flush-to-zero modes are on.
 
-    The instruction set is chosen once, from what the CPU and the operating system offer:
-    AVX-512, AVX2 with FMA, or SSE2 (the x86-64 baseline; the only choice of 32-bit builds). Each has its
-    own translation unit compiled for it, so the plug-in loads on any x86 CPU. Other
-    architectures use the scalar expressions.
+    Each instruction set has its own translation unit compiled for it; the functions without an
+    instruction set use the one in force (see InstructionSets.h). Other architectures use the
+    scalar expressions.
 
     Input and output may be the same array; any alignment and any length (0 or more) work.
     No function allocates, locks or throws.
@@ -49,18 +50,12 @@ struct CurveSettings
 float curveTarget (float levelDb, const CurveSettings& settings) noexcept;
 
 //==============================================================================
-enum class InstructionSet
-{
-    scalar, // the scalar expressions, one sample at a time
-    sse2,
-    avx2,
-    avx512
-};
+using InstructionSet = ::InstructionSet;
 
 /** Whether this CPU and operating system can run the block versions for an instruction set. */
 bool isAvailable (InstructionSet set) noexcept;
 
-/** The instruction set the functions without one use: the widest available. */
+/** The instruction set the functions without one use: the one in force for every kernel. */
 InstructionSet chosenInstructionSet() noexcept;
 
 const char* nameOf (InstructionSet set) noexcept;
@@ -88,6 +83,10 @@ int curveTargets (InstructionSet set, const float* levelsDb, float* targets, int
     comparison each. */
 int targetsFromSamples (const float* samples, float* targets, int numSamples, const CurveSettings& settings) noexcept;
 int targetsFromSamples (InstructionSet set, const float* samples, float* targets, int numSamples, const CurveSettings& settings) noexcept;
+
+/** The same, with the settings' magnitudeBelowKnee computed once by the caller (for a block
+    that is rendered in several runs). */
+int targetsFromSamples (const float* samples, float* targets, int numSamples, const CurveSettings& settings, float magnitudeBelowKnee) noexcept;
 
 /** The crest-factor detector's per-sample times from its two detector states (see
     CrestFactorDetector): for each i, c2 = peaks[i] / means[i], replaced by 0 unless above 0;

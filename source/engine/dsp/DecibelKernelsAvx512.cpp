@@ -1,5 +1,5 @@
 // The decibel kernels for AVX-512: sixteen samples per step, eight by eight in double
-// precision. Compiled with -mavx512f -mavx2 -mfma and called only when the CPU and the
+// precision. Compiled with -mavx512f -mavx512vl -mavx2 -mfma and called only when the CPU and the
 // operating system support AVX-512F (64-bit builds).
 
 #include "engine/dsp/DecibelKernelsDetail.h"

@@ -87,22 +87,30 @@ void DryWetMix::pushDrySamples (const juce::dsp::AudioBlock<const float>& dry) n
 
     if (delayFrac == 0.0f)
     {
-        // No latency: the dry signal as it is, and the delay's state as JUCE's delay line
-        // would leave it (its output is its input).
+        // No latency: the dry signal as it is.
         for (int channel = 0; channel < dryChannels; ++channel)
-        {
-            const auto* input = dry.getChannelPointer ((size_t) channel);
-            std::memcpy (dryBuffer.getWritePointer (channel), input, sizeof (float) * (size_t) drySamples);
-            lastOutput[(size_t) channel] = input[drySamples - 1];
-        }
+            std::memcpy (dryBuffer.getWritePointer (channel), dry.getChannelPointer ((size_t) channel), sizeof (float) * (size_t) drySamples);
+
+        passUndelayed (dry);
     }
     else
     {
         delayChannels (dry);
-    }
 
+        for (int channel = 0; channel < dryChannels; ++channel)
+            remember (history[(size_t) channel], dry.getChannelPointer ((size_t) channel), drySamples);
+    }
+}
+
+void DryWetMix::passUndelayed (const juce::dsp::AudioBlock<const float>& dry) noexcept
+{
+    // The delay's state as JUCE's delay line would leave it (its output is its input).
     for (int channel = 0; channel < dryChannels; ++channel)
-        remember (history[(size_t) channel], dry.getChannelPointer ((size_t) channel), drySamples);
+    {
+        const auto* input = dry.getChannelPointer ((size_t) channel);
+        lastOutput[(size_t) channel] = input[drySamples - 1];
+        remember (history[(size_t) channel], input, drySamples);
+    }
 }
 
 void DryWetMix::delayChannels (const juce::dsp::AudioBlock<const float>& dry) noexcept
@@ -153,27 +161,27 @@ void DryWetMix::delayChannels (const juce::dsp::AudioBlock<const float>& dry) no
         lastOutput[1] = state1;
 }
 
+const float* DryWetMix::rampOf (juce::LinearSmoothedValue<float>& volume, float* ramp, int numSamples) noexcept
+{
+    if (! volume.isSmoothing())
+        return nullptr;
+
+    for (int i = 0; i < numSamples; ++i)
+        ramp[i] = volume.getNextValue();
+
+    return ramp;
+}
+
 void DryWetMix::mixWetSamples (const juce::dsp::AudioBlock<float>& wet) noexcept
 {
     const auto numChannels = std::min ((int) wet.getNumChannels(), dryChannels);
     const auto numSamples = std::min ((int) wet.getNumSamples(), drySamples);
 
     // Constant gains, or the ramp's value for each sample.
-    const auto gainsOf = [numSamples] (juce::LinearSmoothedValue<float>& volume, float* ramp) -> const float*
-    {
-        if (! volume.isSmoothing())
-            return nullptr;
-
-        for (int i = 0; i < numSamples; ++i)
-            ramp[i] = volume.getNextValue();
-
-        return ramp;
-    };
-
     const float wetGain = wetVolume.getTargetValue();
     const float dryGain = dryVolume.getTargetValue();
-    const float* wetRamp = gainsOf (wetVolume, rampBuffer.getWritePointer (0));
-    const float* dryRamp = gainsOf (dryVolume, rampBuffer.getWritePointer (1));
+    const float* wetRamp = rampOf (wetVolume, rampBuffer.getWritePointer (0), numSamples);
+    const float* dryRamp = rampOf (dryVolume, rampBuffer.getWritePointer (1), numSamples);
 
     for (int channel = 0; channel < numChannels; ++channel)
     {
@@ -189,6 +197,41 @@ void DryWetMix::mixWetSamples (const juce::dsp::AudioBlock<float>& wet) noexcept
         {
             for (int i = 0; i < numSamples; ++i)
                 out[i] = out[i] * (wetRamp != nullptr ? wetRamp[i] : wetGain) + dry[i] * (dryRamp != nullptr ? dryRamp[i] : dryGain);
+        }
+    }
+}
+
+void DryWetMix::mixWithGains (const juce::dsp::AudioBlock<float>& block, const float* gains) noexcept
+{
+    jassert (delayFrac == 0.0f);
+
+    dryChannels = std::min ((int) block.getNumChannels(), maximumChannels);
+    drySamples = (int) block.getNumSamples();
+
+    if (drySamples <= 0 || dryChannels <= 0)
+        return;
+
+    passUndelayed (block);
+
+    const float wetGain = wetVolume.getTargetValue();
+    const float dryGain = dryVolume.getTargetValue();
+    const float* wetRamp = rampOf (wetVolume, rampBuffer.getWritePointer (0), drySamples);
+    const float* dryRamp = rampOf (dryVolume, rampBuffer.getWritePointer (1), drySamples);
+
+    for (int channel = 0; channel < dryChannels; ++channel)
+    {
+        auto* samples = block.getChannelPointer ((size_t) channel);
+
+        if (wetRamp == nullptr && dryRamp == nullptr)
+        {
+            for (int i = 0; i < drySamples; ++i)
+                samples[i] = (samples[i] * gains[i]) * wetGain + samples[i] * dryGain;
+        }
+        else
+        {
+            for (int i = 0; i < drySamples; ++i)
+                samples[i] = (samples[i] * gains[i]) * (wetRamp != nullptr ? wetRamp[i] : wetGain)
+                           + samples[i] * (dryRamp != nullptr ? dryRamp[i] : dryGain);
         }
     }
 }

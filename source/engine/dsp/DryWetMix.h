@@ -43,11 +43,23 @@ public:
     /** Mixes the dry signal taken last into the wet block, in place. */
     void mixWetSamples (const juce::dsp::AudioBlock<float>& wet) noexcept;
 
+    /** At a wet latency of 0, pushDrySamples and mixWetSamples in one pass, for a wet signal
+        that is the dry one times per-sample gains: the block holds the dry signal, and leaves
+        with the mix of it and of its product with the gains (the same bits as pushing the
+        block, multiplying it by the gains and mixing). Nothing is copied. */
+    void mixWithGains (const juce::dsp::AudioBlock<float>& block, const float* gains) noexcept;
+
 private:
     /** Oldest first: the input samples before the current block that the delay may read. */
     using History = std::array<float, (size_t) maximumWetLatencySamples>;
 
     void delayChannels (const juce::dsp::AudioBlock<const float>& dry) noexcept;
+
+    /** The delay's state after a block at a latency of 0: its output is its input. */
+    void passUndelayed (const juce::dsp::AudioBlock<const float>& dry) noexcept;
+
+    /** Where a ramp runs: the gains' values of the block's samples; else null. */
+    const float* rampOf (juce::LinearSmoothedValue<float>& volume, float* ramp, int numSamples) noexcept;
     static void remember (History& history, const float* input, int numSamples) noexcept;
 
     juce::LinearSmoothedValue<float> dryVolume, wetVolume;

@@ -98,10 +98,10 @@ void SimpleCompressor::applyParameters (float inputPeak, juce::AudioPlayHead* pl
     // computer from the next block on. Each parameter is written once, with the value it ends the
     // block with, and only when that differs from the value it holds: with steady settings the
     // block writes nothing, so the host hears of no change and no listener runs.
-    writePlainValue (*mixSmallUIParam, 1.0f);
+    plainValueWrites.write (*mixSmallUIParam, 1.0f);
     setMix (mixSmallUIParam->get());
 
-    writePlainValue (*stage.limitGrSmallUIParam, -60.0f);
+    plainValueWrites.write (*stage.limitGrSmallUIParam, -60.0f);
 
     // The pinned switches are off unless the preset switches them on.
     bool autoKnee = false, autoRelease = false, autoAttack = false, syncRelease = false;
@@ -110,27 +110,27 @@ void SimpleCompressor::applyParameters (float inputPeak, juce::AudioPlayHead* pl
     {
         case Preset::vocal:
             autoKnee = true;
-            writePlainValue (*attackSmallUIParam, 2.0f);
-            writePlainValue (*releaseSmallUIParam, 30.0f);
+            plainValueWrites.write (*attackSmallUIParam, 2.0f);
+            plainValueWrites.write (*releaseSmallUIParam, 30.0f);
             break;
 
         case Preset::drumBus:
-            writePlainValue (*ratioSmallUIParam, 4.0f);
-            writePlainValue (*attackSmallUIParam, 25.0f);
-            writePlainValue (*releaseSmallUIParam, 60.0f);
-            writePlainValue (*kneeSmallUIParam, 1.0f);
+            plainValueWrites.write (*ratioSmallUIParam, 4.0f);
+            plainValueWrites.write (*attackSmallUIParam, 25.0f);
+            plainValueWrites.write (*releaseSmallUIParam, 60.0f);
+            plainValueWrites.write (*kneeSmallUIParam, 1.0f);
             break;
 
         case Preset::kickDrum:
-            writePlainValue (*ratioSmallUIParam, 5.0f);
-            writePlainValue (*attackSmallUIParam, 8.0f);
-            writePlainValue (*releaseSmallUIParam, 100.0f);
+            plainValueWrites.write (*ratioSmallUIParam, 5.0f);
+            plainValueWrites.write (*attackSmallUIParam, 8.0f);
+            plainValueWrites.write (*releaseSmallUIParam, 100.0f);
             break;
 
         case Preset::snareDrum:
-            writePlainValue (*ratioSmallUIParam, 5.0f);
-            writePlainValue (*attackSmallUIParam, 20.0f);
-            writePlainValue (*releaseSmallUIParam, 60.0f);
+            plainValueWrites.write (*ratioSmallUIParam, 5.0f);
+            plainValueWrites.write (*attackSmallUIParam, 20.0f);
+            plainValueWrites.write (*releaseSmallUIParam, 60.0f);
             break;
 
         case Preset::automatic:
@@ -140,10 +140,10 @@ void SimpleCompressor::applyParameters (float inputPeak, juce::AudioPlayHead* pl
             break;
 
         case Preset::mastering:
-            writePlainValue (*ratioSmallUIParam, 4.0f);
-            writePlainValue (*attackSmallUIParam, 10.0f);
-            writePlainValue (*releaseSmallUIParam, 50.0f);
-            writePlainValue (*kneeSmallUIParam, 18.0f);
+            plainValueWrites.write (*ratioSmallUIParam, 4.0f);
+            plainValueWrites.write (*attackSmallUIParam, 10.0f);
+            plainValueWrites.write (*releaseSmallUIParam, 50.0f);
+            plainValueWrites.write (*kneeSmallUIParam, 18.0f);
             break;
 
         case Preset::sync:
@@ -153,16 +153,16 @@ void SimpleCompressor::applyParameters (float inputPeak, juce::AudioPlayHead* pl
             break;
 
         case Preset::bass:
-            writePlainValue (*ratioSmallUIParam, 4.0f);
-            writePlainValue (*attackSmallUIParam, 20.0f);
+            plainValueWrites.write (*ratioSmallUIParam, 4.0f);
+            plainValueWrites.write (*attackSmallUIParam, 20.0f);
             autoRelease = true;
-            writePlainValue (*kneeSmallUIParam, 1.0f);
+            plainValueWrites.write (*kneeSmallUIParam, 1.0f);
             break;
 
         case Preset::guitar:
-            writePlainValue (*ratioSmallUIParam, 1.3f);
-            writePlainValue (*attackSmallUIParam, 30.0f);
-            writePlainValue (*releaseSmallUIParam, 50.0f);
+            plainValueWrites.write (*ratioSmallUIParam, 1.3f);
+            plainValueWrites.write (*attackSmallUIParam, 30.0f);
+            plainValueWrites.write (*releaseSmallUIParam, 50.0f);
             break;
 
         default:

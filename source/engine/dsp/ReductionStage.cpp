@@ -4,9 +4,6 @@
 
 #include <cmath>
 
-#if defined(__SSE2__) || defined(_M_X64)
- #include <emmintrin.h>
-#endif
 
 float timeConstantCoefficient (float sampleRate, float seconds, float oversamplingFactor) noexcept
 {
@@ -72,78 +69,45 @@ void ReductionStage::holdRelease()
     releaseCoefficient = 0.0f;
 }
 
-namespace
+ReductionStage::BlockSettings ReductionStage::settingsForBlock() const noexcept
 {
-/** The attack/release smoothing of a block of targets, in place: each target becomes the
-    smoothed reduction. The only serial part of the gain computer: one short chain of float
-    operations per sample. Both candidate steps are formed and one is selected by a mask, so
-    that the direction of the step, which changes from sample to sample with the waveform,
-    costs no branch. Returns the state after the last sample and leaves the deepest (lowest)
-    state of the block, 0 or below, in 'deepest'. */
-float smoothReductions (float* values, int numSamples, float state, float attack, float release, float& deepest) noexcept
-{
-#if defined(__SSE2__) || defined(_M_X64)
-    const auto attackCoefficient = _mm_set_ss (attack);
-    const auto releaseCoefficient = _mm_set_ss (release);
-    const auto zero = _mm_setzero_ps();
-    auto current = _mm_set_ss (state);
-    auto lowest = zero;
+    BlockSettings block;
+    block.curve.thresholdDb = thresholdDb.load (std::memory_order_relaxed);
+    block.curve.halfKneeWidthDb = halfKneeWidthDb;
+    block.curve.kneeWidthDb = kneeWidthDb.load (std::memory_order_relaxed);
+    block.curve.slope = slope;
+    block.curve.reductionLimitDb = reductionLimitDb;
 
-    for (int i = 0; i < numSamples; ++i)
+    // The bound depends on the threshold and the half knee alone, which mostly stay.
+    auto& known = knownKneeBound;
+
+    if (! (known.thresholdDb == block.curve.thresholdDb && known.halfKneeWidthDb == block.curve.halfKneeWidthDb
+           && std::signbit (known.thresholdDb) == std::signbit (block.curve.thresholdDb)
+           && std::signbit (known.halfKneeWidthDb) == std::signbit (block.curve.halfKneeWidthDb)))
+        known = { block.curve.thresholdDb, block.curve.halfKneeWidthDb, DecibelKernels::magnitudeBelowKnee (block.curve) };
+
+    block.magnitudeBelowKnee = known.magnitude;
+    block.attack = attackCoefficient;
+    block.release = releaseCoefficient;
+
+    // With both coefficients finite and non-negative (sign bit clear), a step's two candidate
+    // products have the sign of the step, and rounding keeps their order: a deepening step
+    // (below 0) gives the attacked value on the side of the larger coefficient, any other
+    // step the released value on the side of the smaller one. Equal candidates are equal to
+    // the bit, NaN ones too (both come from the same NaN).
+    const auto usable = [] (float coefficient)
     {
-        const auto difference = _mm_sub_ss (_mm_load_ss (values + i), current);
-        const auto attacked = _mm_add_ss (current, _mm_mul_ss (difference, attackCoefficient));
-        const auto released = _mm_add_ss (current, _mm_mul_ss (difference, releaseCoefficient));
-        const auto deepens = _mm_cmplt_ss (difference, zero);
-        current = _mm_or_ps (_mm_and_ps (deepens, attacked), _mm_andnot_ps (deepens, released));
-        _mm_store_ss (values + i, current);
-        lowest = _mm_min_ss (current, lowest); // current < lowest ? current : lowest
-    }
+        return std::isfinite (coefficient) && ! std::signbit (coefficient);
+    };
 
-    deepest = _mm_cvtss_f32 (lowest);
-    return _mm_cvtss_f32 (current);
-#else
-    float lowest = 0.0f;
+    if (usable (block.attack) && usable (block.release))
+        block.choice = block.attack >= block.release ? Choice::lower : Choice::higher;
 
-    for (int i = 0; i < numSamples; ++i)
-    {
-        const float difference = values[i] - state;
-        const float attacked = state + difference * attack;
-        const float released = state + difference * release;
-        state = difference < 0.0f ? attacked : released;
-        values[i] = state;
-        lowest = state < lowest ? state : lowest;
-    }
-
-    deepest = lowest;
-    return state;
-#endif
+    return block;
 }
-} // namespace
 
 void ReductionStage::renderReductionDb (const float* detector, float* output, int numSamples)
 {
-    // One copy of the curve for the whole block. The deepest reduction is published once, at
-    // the end: a meter that reads it while a block renders sees the last block's value.
-    DecibelKernels::CurveSettings curve;
-    curve.thresholdDb = thresholdDb.load (std::memory_order_relaxed);
-    curve.halfKneeWidthDb = halfKneeWidthDb;
-    curve.kneeWidthDb = kneeWidthDb.load (std::memory_order_relaxed);
-    curve.slope = slope;
-    curve.reductionLimitDb = reductionLimitDb;
-
-    // Level, static curve and floor for all samples at once (a NaN detector sample lands on
-    // the floor, so the smoothing state stays finite whatever the input carried), then the
-    // smoothing, sample by sample.
-    DecibelKernels::targetsFromSamples (detector, output, numSamples, curve);
-
-    float deepest = 0.0f;
-    smoothedReductionDb = smoothReductions (output, numSamples, smoothedReductionDb, attackCoefficient, releaseCoefficient, deepest);
-    deepestReductionDb.store (deepest);
-}
-
-void ReductionStage::renderGains (const float* detector, float* output, int numSamples)
-{
-    renderReductionDb (detector, output, numSamples);
-    DecibelKernels::gainsFromDb (output, output, numSamples);
+    NothingAlongside nothing;
+    render<false> (detector, output, numSamples, nothing);
 }

@@ -1,30 +1,37 @@
 #include "engine/dsp/SimpleCompressor.h"
 
+#include "engine/dsp/FiniteSamples.h"
+
 #include <cmath>
 
 namespace
 {
-constexpr int maximumWetLatencySamples = 20;
-
 /** Half-band polyphase IIR oversampling of two channels by 2^order. */
-std::unique_ptr<juce::dsp::Oversampling<float>> makeOversampler (int order)
+std::unique_ptr<HalfBandOversampler> makeOversampler (int order)
 {
-    return std::make_unique<juce::dsp::Oversampling<float>> (
-        2, (size_t) order, juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR, true, false);
+    return std::make_unique<HalfBandOversampler> (order);
 }
 
-bool hasNonFiniteSample (const juce::dsp::AudioBlock<const float>& block)
+bool isFinite (const juce::dsp::AudioBlock<const float>& block) noexcept
 {
     for (size_t channel = 0; channel < block.getNumChannels(); ++channel)
+        if (! allFinite (block.getChannelPointer (channel), (int) block.getNumSamples()))
+            return false;
+
+    return true;
+}
+
+/** The linked detector signal: the largest magnitude across the channels, sample by sample. */
+void linkChannels (const juce::dsp::AudioBlock<const float>& block, float* detector, float* scratch) noexcept
+{
+    const auto numSamples = (int) block.getNumSamples();
+    juce::FloatVectorOperations::abs (detector, block.getChannelPointer (0), numSamples);
+
+    for (size_t channel = 1; channel < block.getNumChannels(); ++channel)
     {
-        const auto* samples = block.getChannelPointer (channel);
-
-        for (size_t i = 0; i < block.getNumSamples(); ++i)
-            if (! std::isfinite (samples[i]))
-                return true;
+        juce::FloatVectorOperations::abs (scratch, block.getChannelPointer (channel), numSamples);
+        juce::FloatVectorOperations::max (detector, detector, scratch, numSamples);
     }
-
-    return false;
 }
 
 void multiplyChannels (const juce::dsp::AudioBlock<float>& block, const float* gains)
@@ -34,10 +41,51 @@ void multiplyChannels (const juce::dsp::AudioBlock<float>& block, const float* g
     for (size_t channel = 0; channel < block.getNumChannels(); ++channel)
         juce::FloatVectorOperations::multiply (block.getChannelPointer (channel), gains, numSamples);
 }
+
+/** Runs the crest factor's analysis alongside the gain computer's smoothing: one of its
+    samples for every 'factor' samples smoothed (a power of two: the oversampling factor of the
+    block). */
+struct CrestFactorAlongside
+{
+    CrestFactorAlongside (CrestFactorDetector::Analysis& a, int factor) noexcept : analysis (a), mask (factor - 1) {}
+
+    struct Running
+    {
+        void operator() (int i) noexcept
+        {
+            if ((i & mask) == 0 && detectors.samplesLeft() > 0)
+                detectors.next();
+        }
+
+        CrestFactorDetector::Analysis::Detectors detectors;
+        int mask;
+    };
+
+    Running begin() noexcept { return { analysis.detectors(), mask }; }
+    void end (Running running) noexcept { analysis.completeRun (running.detectors); }
+
+    CrestFactorDetector::Analysis& analysis;
+    const int mask;
+};
+/** Forms the ramp of the output stage that follows the compressor alongside the gain
+    computer's smoothing at the base rate: one value per sample. */
+struct OutputRampAlongside
+{
+    struct Running
+    {
+        void operator() (int) noexcept { ramp.next(); }
+
+        GainStage::RampFormer ramp;
+    };
+
+    Running begin() const noexcept { return { ramp }; }
+    void end (Running running) noexcept { ramp = running.ramp; }
+
+    GainStage::RampFormer& ramp;
+};
 } // namespace
 
 SimpleCompressor::SimpleCompressor()
-    : dryWetMixer (std::make_unique<juce::dsp::DryWetMixer<float>> (maximumWetLatencySamples))
 {
     installOversampler (1);
 }
@@ -56,6 +104,7 @@ void SimpleCompressor::prepare (const juce::dsp::ProcessSpec& spec)
     oversampledGainBuffer.setSize (2, getOversamplerFactor() * maxBlockSize);
     detectorBuffer.setSize (2, maxBlockSize);
     sidechainBuffer.setSize (2, maxBlockSize);
+    newDetector.setSize (1, maxBlockSize);
 
     for (auto* buffer : { &oversampledGainBuffer, &detectorBuffer, &sidechainBuffer })
         buffer->clear();
@@ -72,93 +121,113 @@ void SimpleCompressor::prepare (const juce::dsp::ProcessSpec& spec)
 
     crestFactorDetector.prepare (spec);
 
-    dryWetMixer->prepare ({ spec.sampleRate, spec.maximumBlockSize, 2 });
-    mixer.prepare (spec.sampleRate, maxBlockSize);
+    dryWetMixer.prepare (spec.sampleRate, maxBlockSize);
 }
 
 void SimpleCompressor::reset() {}
 
 void SimpleCompressor::setMix (float wetProportion)
 {
-    dryWetMixer->setWetMixProportion (wetProportion);
-    mixer.setWetMixProportion (wetProportion);
+    dryWetMixer.setWetMixProportion (wetProportion);
 }
 
 void SimpleCompressor::process (const juce::dsp::ProcessContextReplacing<float>& context)
 {
+    compress (context, nullptr);
+}
+
+void SimpleCompressor::process (const juce::dsp::ProcessContextReplacing<float>& context, GainStage& followingOutputStage)
+{
+    compress (context, &followingOutputStage);
+}
+
+void SimpleCompressor::compress (const juce::dsp::ProcessContextReplacing<float>& context, GainStage* outputStage)
+{
     const auto& input = context.getInputBlock();
     auto& output = context.getOutputBlock();
     const auto numSamples = (int) output.getNumSamples();
-    const auto numChannels = output.getNumChannels();
 
-    const bool inputIsFinite = ! hasNonFiniteSample (input);
+    const bool inputIsFinite = isFinite (input);
 
-    const float factor = oversamplingOn ? (float) getOversamplerFactor() : 1.0f;
-    crestFactorDetector.oversamplingFactor = factor;
-    reductionStage.oversamplingFactor = factor;
+    const int factor = oversamplingOn ? getOversamplerFactor() : 1;
+    crestFactorDetector.oversamplingFactor = (float) factor;
+    reductionStage.oversamplingFactor = (float) factor;
 
     useSidechain = ! simpleInterfaceParam->get() && sidechainEnabledForBlock;
-    const bool oversampledPath = oversamplingOn && ! useSidechain;
 
-    // The dry signal is delayed exactly when the wet one goes through the oversampler.
-    mixer.setWetLatency (oversampledPath ? oversampler->getLatencyInSamples() : 0.0f);
-    mixer.pushDrySamples (input);
+    // The crest factor of the previous block's detector signal, over the whole buffer. It runs
+    // alongside the gain computer's smoothing, so the new detector signal waits aside meanwhile.
+    CrestFactorDetector::Analysis crestFactor (crestFactorDetector, detectorBuffer.getReadPointer (0), detectorBuffer.getNumSamples());
+    auto* detector = newDetector.getWritePointer (0);
+    linkChannels (input, detector, detectorBuffer.getWritePointer (1));
 
-    // The crest factor of the previous block's detector signal, over the whole buffer.
-    crestFactorDetector.process (detectorBuffer.getReadPointer (0), detectorBuffer.getNumSamples());
-
-    // Linked detector: the largest magnitude across the channels, sample by sample.
-    auto* detector = detectorBuffer.getWritePointer (0);
-    auto* scratch = detectorBuffer.getWritePointer (1);
-    juce::FloatVectorOperations::abs (detector, input.getChannelPointer (0), numSamples);
-
-    for (size_t channel = 1; channel < numChannels; ++channel)
-    {
-        juce::FloatVectorOperations::abs (scratch, input.getChannelPointer (channel), numSamples);
-        juce::FloatVectorOperations::max (detector, detector, scratch, numSamples);
-    }
-
-    if (oversampledPath)
-    {
-        // Gains are computed and applied at the oversampled rate, keyed, as at the base rate, on
-        // the largest magnitude across the channels of the upsampled block.
-        auto upsampled = oversampler->processSamplesUp (input);
-        const auto numUpsampled = (int) upsampled.getNumSamples();
-        auto* upsampledDetector = oversampledGainBuffer.getWritePointer (0);
-        auto* gains = oversampledGainBuffer.getWritePointer (1);
-
-        juce::FloatVectorOperations::abs (upsampledDetector, upsampled.getChannelPointer (0), numUpsampled);
-
-        for (size_t channel = 1; channel < upsampled.getNumChannels(); ++channel)
-        {
-            juce::FloatVectorOperations::abs (gains, upsampled.getChannelPointer (channel), numUpsampled);
-            juce::FloatVectorOperations::max (upsampledDetector, upsampledDetector, gains, numUpsampled);
-        }
-
-        reductionStage.renderGains (upsampledDetector, gains, numUpsampled);
-        multiplyChannels (upsampled, gains);
-        oversampler->processSamplesDown (output);
-    }
+    if (oversamplingOn && ! useSidechain)
+        compressOversampled (input, output, crestFactor, factor);
     else
-    {
-        if (oversamplingOn)
-        {
-            // The side-chain keys the compressor: nothing is oversampled in this block.
-            crestFactorDetector.oversamplingFactor = 1.0f;
-            reductionStage.oversamplingFactor = 1.0f;
-        }
+        compressAtBaseRate (output, useSidechain ? sidechainBuffer.getReadPointer (0) : detector, crestFactor, outputStage);
 
-        const float* key = useSidechain ? sidechainBuffer.getReadPointer (0) : detector;
-        auto* gains = detectorBuffer.getWritePointer (1);
-
-        reductionStage.renderGains (key, gains, numSamples);
-        multiplyChannels (output, gains);
-    }
-
-    mixer.mixWetSamples (output);
+    crestFactor.finish();
+    juce::FloatVectorOperations::copy (detectorBuffer.getWritePointer (0), detector, numSamples);
 
     if (! inputIsFinite)
         recoverFromNonFiniteInput();
+}
+
+void SimpleCompressor::compressOversampled (const juce::dsp::AudioBlock<const float>& input,
+                                            juce::dsp::AudioBlock<float>& output,
+                                            CrestFactorDetector::Analysis& crestFactor,
+                                            int factor)
+{
+    // The dry signal waits in the mixer's delay as long as the wet one in the oversampler.
+    dryWetMixer.setWetLatency (oversampler->getLatencyInSamples());
+    dryWetMixer.pushDrySamples (input);
+
+    // Gains are computed and applied at the oversampled rate, keyed, as at the base rate, on the
+    // largest magnitude across the channels of the upsampled block.
+    auto upsampled = oversampler->processSamplesUp (input);
+    const auto numUpsampled = (int) upsampled.getNumSamples();
+    auto* upsampledDetector = oversampledGainBuffer.getWritePointer (0);
+    auto* gains = oversampledGainBuffer.getWritePointer (1);
+
+    linkChannels (upsampled, upsampledDetector, gains);
+    reductionStage.renderGains (upsampledDetector, gains, numUpsampled, CrestFactorAlongside (crestFactor, factor));
+    multiplyChannels (upsampled, gains);
+    oversampler->processSamplesDown (output);
+
+    dryWetMixer.mixWetSamples (output);
+}
+
+void SimpleCompressor::compressAtBaseRate (juce::dsp::AudioBlock<float>& block,
+                                           const float* key,
+                                           CrestFactorDetector::Analysis& crestFactor,
+                                           GainStage* outputStage)
+{
+    if (oversamplingOn)
+    {
+        // The side-chain keys the compressor: nothing is oversampled in this block.
+        crestFactorDetector.oversamplingFactor = 1.0f;
+        reductionStage.oversamplingFactor = 1.0f;
+    }
+
+    auto* gains = detectorBuffer.getWritePointer (1);
+    const auto numSamples = (int) block.getNumSamples();
+    GainStage::RampFormer outputRamp;
+
+    // The output stage's ramp, when one runs, is formed alongside the smoothing too.
+    if (outputStage != nullptr && outputStage->beginRamp (numSamples, outputRamp))
+    {
+        reductionStage.renderGains (key, gains, numSamples,
+                                    BothAlongside<CrestFactorAlongside, OutputRampAlongside> { CrestFactorAlongside (crestFactor, 1), { outputRamp } });
+        outputStage->endRamp (outputRamp);
+    }
+    else
+    {
+        reductionStage.renderGains (key, gains, numSamples, CrestFactorAlongside (crestFactor, 1));
+    }
+
+    // No latency: the block is the dry signal, and times the gains the wet one.
+    dryWetMixer.setWetLatency (0.0f);
+    dryWetMixer.mixWithGains (block, gains);
 }
 
 void SimpleCompressor::recoverFromNonFiniteInput()
@@ -168,7 +237,7 @@ void SimpleCompressor::recoverFromNonFiniteInput()
     if (oversampler != nullptr)
         oversampler->reset();
 
-    mixer.reset();
+    dryWetMixer.reset();
 }
 
 void SimpleCompressor::rebuildOversampler (int order)

@@ -3,12 +3,17 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_dsp/juce_dsp.h>
 
+#include "engine/GainStage.h"
+#include "engine/ParameterWrites.h"
 #include "engine/dsp/CrestFactorDetector.h"
 #include "engine/dsp/DryWetMix.h"
+#include "engine/dsp/HalfBandOversampler.h"
 #include "engine/dsp/ReductionStage.h"
 #include "engine/dsp/TempoGrid.h"
 
+#include <array>
 #include <atomic>
+#include <limits>
 #include <memory>
 
 namespace juce
@@ -35,6 +40,11 @@ public:
     void process (const juce::dsp::ProcessContextReplacing<float>& context) override;
     void reset() override;
 
+    /** process, for a block that the given output stage processes next: when the block is not
+        oversampled, that stage's gain ramp is formed alongside the gain computer's smoothing
+        (see GainStage::RampFormer). The same bits as process followed by the stage's own. */
+    void process (const juce::dsp::ProcessContextReplacing<float>& context, GainStage& followingOutputStage);
+
     /** Dry/wet proportion of the mixer, limited to 0 .. 1. */
     void setMix (float wetProportion);
 
@@ -44,6 +54,8 @@ public:
     // Automatic threshold, knee and make-up.
     void applyAutoThreshold (float inputPeak, int numSamples);
     void applyAutoKnee();
+    /** The automatic make-up in dB for the settings in force. Audio thread (it keeps the
+        estimate of the last settings it saw). */
     float computeAutoMakeupDb() const;
 
     // Automatic attack and release from the crest factor.
@@ -144,19 +156,17 @@ public:
 
     juce::AudioParameterBool* simpleInterfaceParam = nullptr;
 
-    std::unique_ptr<juce::dsp::Oversampling<float>> oversampler;
+    /** JUCE's half-band polyphase IIR oversampler at maximum quality, as HalfBandOversampler
+        computes it; replaced by the processor's timer when the chosen factor changes. */
+    std::unique_ptr<HalfBandOversampler> oversampler;
 
     juce::AudioBuffer<float> detectorBuffer;
     juce::AudioBuffer<float> sidechainBuffer;
     juce::AudioBuffer<float> oversampledGainBuffer;
 
-    /** JUCE's own mixer, given the mix like the signal path's. The signal path mixes with
-        'mixer', which computes the same bits faster; this one serves the scalar copy of the
-        signal path that the tests and the benchmarks keep as the reference. */
-    std::unique_ptr<juce::dsp::DryWetMixer<float>> dryWetMixer;
-
-    /** The dry/wet mix of the signal path. */
-    DryWetMix mixer;
+    /** The dry/wet mix of the block: JUCE's mixer with a maximum wet latency of 20 samples, as
+        DryWetMix computes it. */
+    DryWetMix dryWetMixer;
 
     ReductionStage reductionStage;
     CrestFactorDetector crestFactorDetector;
@@ -177,11 +187,38 @@ private:
     /** The typed tempo as the engine uses it: "bpm", or 120 when that is 1 or less. */
     float typedBpm() const noexcept;
 
+    void compress (const juce::dsp::ProcessContextReplacing<float>& context, GainStage* outputStage);
+
+    /** The block through the oversampler, with gains and the dry/wet mix at its rate. */
+    void compressOversampled (const juce::dsp::AudioBlock<const float>& input,
+                              juce::dsp::AudioBlock<float>& output,
+                              CrestFactorDetector::Analysis& crestFactor,
+                              int factor);
+
+    /** The block at its own rate, with gains keyed on the given detector signal, and mixed. */
+    void compressAtBaseRate (juce::dsp::AudioBlock<float>& block, const float* key, CrestFactorDetector::Analysis& crestFactor, GainStage* outputStage);
+
     /** Clears the filter and delay states after a block that carried non-finite samples. */
     void recoverFromNonFiniteInput();
 
     /** Makes the oversampler of the given order the current one (not yet sized for processing). */
     void installOversampler (int order);
+
+    /** The simple interface's per-block writes of its pinned and preset values. */
+    PlainValueWrites plainValueWrites;
+
+    /** The automatic make-up of the settings it was last worked out for (NaN: none yet). */
+    struct KnownMakeup
+    {
+        std::array<float, 8> settings { std::numeric_limits<float>::quiet_NaN() };
+        float makeupDb = 0.0f;
+    };
+
+    mutable KnownMakeup knownMakeup;
+
+    /** The linked detector signal of the block being processed, kept here until the crest
+        factor's analysis has read the previous block's out of detectorBuffer. */
+    juce::AudioBuffer<float> newDetector;
 
     int maxBlockSize = 0;
     bool sidechainEnabledForBlock = false;
