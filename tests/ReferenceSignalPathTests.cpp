@@ -152,6 +152,23 @@ const Settings settingsTable[] = {
         { "outputSmallUI", { 0.0f, 3.0f } },
         { "thresholdSmallUI", { -15.0f, -30.0f, -8.0f } },
         { "oversampleSmallUI", { 0.0f, 0.0f, 1.0f } } } },
+    // With the automatic make-up on, each setting it depends on moved on its own, the others
+    // staying, so that an estimate kept from an earlier block cannot pass unnoticed (an attack
+    // above its minimum, where the release no longer counts).
+    { "advanced, make-up on, release alone automated", { { "simpleInterface", 0.0f }, { "makeup", 1.0f }, { "attack", 10.0f }, { "threshold", -30.0f } }, 1, { 512 },
+      false, false, false, { { "release", { 100.0f, 10.0f, 900.0f } } }, 1.0 },
+    { "advanced, make-up on, attack alone automated", { { "simpleInterface", 0.0f }, { "makeup", 1.0f }, { "threshold", -30.0f } }, 1, { 512 },
+      false, false, false, { { "attack", { 1.0f, 0.1f, 30.0f } } }, 1.0 },
+    { "advanced, make-up on, ratio alone automated", { { "simpleInterface", 0.0f }, { "makeup", 1.0f }, { "attack", 10.0f }, { "threshold", -30.0f } }, 1, { 512 },
+      false, false, false, { { "ratio", { 4.0f, 1.0f, 20.0f } } }, 1.0 },
+    { "advanced, make-up on, threshold alone automated", { { "simpleInterface", 0.0f }, { "makeup", 1.0f }, { "attack", 10.0f } }, 1, { 512 },
+      false, false, false, { { "threshold", { -30.0f, -12.0f, -45.0f } } }, 1.0 },
+    { "advanced, make-up on, knee alone automated", { { "simpleInterface", 0.0f }, { "makeup", 1.0f }, { "attack", 10.0f }, { "threshold", -30.0f } }, 1, { 512 },
+      false, false, false, { { "knee", { 6.0f, 1.0f, 40.0f } } }, 1.0 },
+    { "advanced, make-up on, mix alone automated", { { "simpleInterface", 0.0f }, { "makeup", 1.0f }, { "attack", 10.0f }, { "threshold", -30.0f } }, 1, { 512 },
+      false, false, false, { { "mix", { 1.0f, 0.4f, 0.9f } } }, 1.0 },
+    { "advanced, make-up on, floor alone automated", { { "simpleInterface", 0.0f }, { "makeup", 1.0f }, { "attack", 10.0f }, { "threshold", -40.0f } }, 1, { 512 },
+      false, false, false, { { "limitGr", { -60.0f, -3.0f, -10.0f } } }, 1.0 },
     { "mono, 4x, mix 0.5", { { "simpleInterface", 0.0f }, { "threshold", -30.0f }, { "oversampling", 1.0f }, { "mix", 0.5f } }, 4, { 512, 17 }, true },
 };
 

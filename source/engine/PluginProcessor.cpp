@@ -34,19 +34,36 @@ constexpr double outputRampSeconds = 0.02;
 float peakMagnitude (const juce::AudioBuffer<float>& block)
 {
     constexpr std::int32_t magnitudeBits = 0x7fffffff, infinityBits = 0x7f800000;
+
+    // Sixteen running maxima side by side, so that the compiler keeps several independent
+    // chains of vector comparisons going instead of one.
+    constexpr int lanes = 16;
+    std::int32_t highestOfLane[lanes] = {};
     std::int32_t highest = 0;
+
+    const auto largestBits = [] (std::int32_t largest, const float* sample) noexcept
+    {
+        std::int32_t bits;
+        std::memcpy (&bits, sample, sizeof bits);
+        return std::max (largest, bits & magnitudeBits);
+    };
 
     for (int channel = 0; channel < block.getNumChannels(); ++channel)
     {
         const auto* samples = block.getReadPointer (channel);
+        const auto numSamples = block.getNumSamples();
+        int i = 0;
 
-        for (int i = 0; i < block.getNumSamples(); ++i)
-        {
-            std::int32_t bits;
-            std::memcpy (&bits, samples + i, sizeof bits);
-            highest = std::max (highest, bits & magnitudeBits);
-        }
+        for (; i + lanes <= numSamples; i += lanes)
+            for (int lane = 0; lane < lanes; ++lane)
+                highestOfLane[lane] = largestBits (highestOfLane[lane], samples + i + lane);
+
+        for (; i < numSamples; ++i)
+            highest = largestBits (highest, samples + i);
     }
+
+    for (auto laneHighest : highestOfLane)
+        highest = std::max (highest, laneHighest);
 
     if (highest >= infinityBits)
         return block.getMagnitude (0, block.getNumSamples());

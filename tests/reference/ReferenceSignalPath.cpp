@@ -72,6 +72,39 @@ private:
     juce::int64 offset;
 };
 
+/** SimpleCompressor::computeAutoMakeupDb as it was: worked out again at every call. */
+float autoMakeupDb (const SimpleCompressor& c)
+{
+    const auto& stage = c.reductionStage;
+    const bool simple = c.simpleInterfaceParam->get();
+
+    const float mix = simple ? c.mixSmallUIParam->get() : c.mixParam->get();
+    const float knee = simple ? c.kneeSmallUIParam->get() : c.kneeParam->get();
+
+    const float kneeFactor = ((knee - 1.0f) / 59.0f) * 0.29999995f + 1.0f;
+
+    const float attack = stage.attackSeconds - 0.0001f;
+    const float e = static_cast<float> (std::exp (static_cast<double> ((attack / 0.0999f) * -10.0f)));
+    const float attackFactor = std::max (2.0f, 10.0f - (1.0f - e) * 8.0f);
+
+    const float release = (stage.releaseSeconds - 0.001f) / 1.499f;
+    const float b = (attack * 0.1f) / 0.0999f + 0.1f;
+    const float releaseFactor = std::min (b, static_cast<float> (std::pow (static_cast<double> (b / 0.1f), static_cast<double> (release))) * 0.1f);
+
+    const float ratioInForce = stage.ratio.load (std::memory_order_relaxed);
+    const float ratio = ratioInForce > 1.0f ? ratioInForce : 1.0001f;
+    const float threshold = std::abs (stage.thresholdDb.load (std::memory_order_relaxed));
+
+    float compression = (threshold - (threshold / ratio - 1.0f)) * 0.5f;
+
+    if (compression <= 1.0f)
+        compression = 0.0f;
+
+    compression = static_cast<float> (static_cast<double> (compression) * 0.75);
+
+    return std::min (-stage.reductionLimitDb, compression) * attackFactor * releaseFactor * mix * kneeFactor;
+}
+
 } // namespace
 
 //==============================================================================
@@ -311,13 +344,13 @@ void BlockProcessing::processChunk (OrvCompressorAudioProcessor& p,
 
     if (compressor.simpleInterfaceParam->get())
     {
-        simpleOutputGain.setGainDecibels (compressor.makeupSmallUIParam->get() ? compressor.computeAutoMakeupDb()
+        simpleOutputGain.setGainDecibels (compressor.makeupSmallUIParam->get() ? autoMakeupDb (compressor)
                                                                                  : compressor.outputSmallUIParam->get());
         simpleOutputGain.process (context);
     }
     else
     {
-        outputGain.setGainDecibels (compressor.makeupParam->get() ? compressor.computeAutoMakeupDb()
+        outputGain.setGainDecibels (compressor.makeupParam->get() ? autoMakeupDb (compressor)
                                                                     : p.outputParam->get());
         outputGain.process (context);
     }

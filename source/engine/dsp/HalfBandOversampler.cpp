@@ -17,9 +17,9 @@ juce::dsp::IIR::Coefficients<float> equivalentFilter (const Structure& structure
     using Polynomial = juce::dsp::Polynomial<float>;
     constexpr auto one = 1.0f;
 
-    const auto productOf = [one] (const juce::ReferenceCountedArray<juce::dsp::IIR::Coefficients<float>>& path,
-                                  Polynomial& numerator,
-                                  Polynomial& denominator)
+    const auto productOf = [] (const juce::ReferenceCountedArray<juce::dsp::IIR::Coefficients<float>>& path,
+                               Polynomial& numerator,
+                               Polynomial& denominator)
     {
         for (auto* filter : path)
         {
@@ -28,12 +28,12 @@ juce::dsp::IIR::Coefficients<float> equivalentFilter (const Structure& structure
             if (filter->getFilterOrder() == 1)
             {
                 numerator = numerator.getProductWith (Polynomial ({ c[0], c[1] }));
-                denominator = denominator.getProductWith (Polynomial ({ one, c[2] }));
+                denominator = denominator.getProductWith (Polynomial ({ 1.0f, c[2] }));
             }
             else
             {
                 numerator = numerator.getProductWith (Polynomial ({ c[0], c[1], c[2] }));
-                denominator = denominator.getProductWith (Polynomial ({ one, c[3], c[4] }));
+                denominator = denominator.getProductWith (Polynomial ({ 1.0f, c[3], c[4] }));
             }
         }
     };
