@@ -7,6 +7,7 @@
 // to the reference measured in the same run: the advanced interface at the base rate with
 // 512-sample blocks.
 
+#include "BenchmarkSignals.h"
 #include "engine/PluginProcessor.h"
 #include "engine/dsp/InstructionSets.h"
 
@@ -24,12 +25,6 @@ namespace
 {
 constexpr double sampleRate = 48000.0;
 
-void setPlain (juce::AudioProcessorValueTreeState& tree, const char* id, float value)
-{
-    auto* parameter = tree.getParameter (id);
-    parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
-}
-
 /** Arguments: simple interface (0 or 1), factor (1: the base rate; 2, 4 or 8), host block size,
     prepared maximum block size. */
 void processBlock (benchmark::State& state)
@@ -41,34 +36,8 @@ void processBlock (benchmark::State& state)
 
     OrvCompressorAudioProcessor processor;
 
-    // The switches are set before the first prepare, which builds the oversampler they choose;
-    // with neither 4x nor 8x on, the 2x oversampler the processor starts with stays.
-    if (simple)
-    {
-        // The default simple interface ("Vocal", automatic make-up), oversampled when asked.
-        setPlain (processor.smallUIParameters, "oversampleSmallUI", factor > 1 ? 1.0f : 0.0f);
-        setPlain (processor.smallUIParameters, "os4XSmallUI", factor == 4 ? 1.0f : 0.0f);
-        setPlain (processor.smallUIParameters, "os8XSmallUI", factor == 8 ? 1.0f : 0.0f);
-    }
-    else
-    {
-        auto& tree = processor.mainParameters;
-        setPlain (tree, "simpleInterface", 0.0f);
-        setPlain (tree, "threshold", -30.0f);
-        setPlain (tree, "oversampling", factor > 1 ? 1.0f : 0.0f);
-        setPlain (tree, "os4X", factor == 4 ? 1.0f : 0.0f);
-        setPlain (tree, "os8X", factor == 8 ? 1.0f : 0.0f);
-    }
-
-    processor.setRateAndBufferSizeDetails (sampleRate, preparedBlock);
-    processor.prepareToPlay (sampleRate, preparedBlock);
-    processor.timerCallback();
-
-    if (factor > 1 && processor.compressor.getOversamplerFactor() != factor)
-    {
-        state.SkipWithError ("the oversampler is not at the factor asked for");
-        return;
-    }
+    // The interface and factor asked for, prepared for the prepared maximum.
+    Bench::setUp (processor, simple ? Bench::Interface::simple : Bench::Interface::advanced, factor, preparedBlock);
 
     // One second of noise, made before the measurement; each iteration copies the next host
     // block out of it (a copy of a few kilobytes, as a host fills its buffers) and processes it.

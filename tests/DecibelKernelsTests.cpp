@@ -4,6 +4,7 @@
 // lengths with odd tails, unaligned and in-place arrays. (All 2^32 inputs are compared by
 // QuellmarkKernelCheck in benchmarks/, run by hand.)
 
+#include "ExactBits.h"
 #include "engine/dsp/DecibelKernels.h"
 
 #include "DecibelKernelsNearMidpoint.h"
@@ -26,29 +27,11 @@ namespace
 {
 using namespace DecibelKernels;
 
-std::uint32_t bitsOf (float value)
-{
-    std::uint32_t bits;
-    std::memcpy (&bits, &value, sizeof bits);
-    return bits;
-}
-
 float fromBits (std::uint32_t bits)
 {
     float value;
     std::memcpy (&value, &bits, sizeof value);
     return value;
-}
-
-std::vector<InstructionSet> setsOfThisCpu()
-{
-    std::vector<InstructionSet> sets;
-
-    for (auto set : { InstructionSet::scalar, InstructionSet::sse2, InstructionSet::avx2, InstructionSet::avx512 })
-        if (isAvailable (set))
-            sets.push_back (set);
-
-    return sets;
 }
 
 /** IEEE denormals, or the denormals-are-zero / flush-to-zero mode processBlock runs in. */

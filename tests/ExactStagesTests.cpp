@@ -6,6 +6,7 @@
 // one-pass mix of a block with itself times gains against JUCE's push, multiply and mix, and the
 // output stage's ramp formed in advance against JUCE's gain forming it while it processes.
 
+#include "ExactBits.h"
 #include "engine/GainStage.h"
 #include "engine/dsp/DryWetMix.h"
 
@@ -21,13 +22,6 @@
 
 namespace
 {
-std::uint32_t bitsOf (float value)
-{
-    std::uint32_t bits;
-    std::memcpy (&bits, &value, sizeof bits);
-    return bits;
-}
-
 /** Mostly audio-like values, now and then a value that only exact arithmetic survives. */
 float randomSample (std::mt19937& random)
 {

@@ -6,6 +6,7 @@
 // for block sizes from 1 to the prepared maximum, stereo and mono, with resets in between and
 // with and without the denormals-are-zero mode of the audio thread.
 
+#include "ExactBits.h"
 #include "engine/dsp/HalfBandOversampler.h"
 #include "engine/dsp/InstructionSets.h"
 
@@ -22,33 +23,6 @@
 
 namespace
 {
-std::uint32_t bitsOf (float value)
-{
-    std::uint32_t bits;
-    std::memcpy (&bits, &value, sizeof bits);
-    return bits;
-}
-
-std::vector<InstructionSet> setsOfThisCpu()
-{
-    std::vector<InstructionSet> sets;
-
-    for (auto set : { InstructionSet::scalar, InstructionSet::sse2, InstructionSet::avx2, InstructionSet::avx512 })
-        if (InstructionSets::cpuSupports (set))
-            sets.push_back (set);
-
-    return sets;
-}
-
-/** Puts a set in force for the scope of a test, and the one before back afterwards. */
-struct SetInForce
-{
-    explicit SetInForce (InstructionSet set) { InstructionSets::putInForce (set); }
-    ~SetInForce() { InstructionSets::putInForce (previous); }
-
-    const InstructionSet previous = InstructionSets::inForce();
-};
-
 std::unique_ptr<juce::dsp::Oversampling<float>> jucesOversampler (int order)
 {
     return std::make_unique<juce::dsp::Oversampling<float>> (2, (size_t) order, juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR, true, false);
@@ -146,7 +120,7 @@ TEST (HalfBandOversampler, EveryVectorInstructionSetHasKernelsForEveryOrder)
 {
     for (const auto set : setsOfThisCpu())
     {
-        const SetInForce inForce (set);
+        const ScopedSetInForce inForce (set);
 
         for (int order = 1; order <= 3; ++order)
             EXPECT_EQ (HalfBandOversampler (order).runsVectorKernels(), set != InstructionSet::scalar)
@@ -169,7 +143,7 @@ TEST (HalfBandOversampler, GivesTheBitsOfJucesOversamplerUpAndDown)
             {
                 SCOPED_TRACE (std::string (c.name) + ", " + InstructionSets::nameOf (set) + ", order " + std::to_string (order));
 
-                const SetInForce inForce (set);
+                const ScopedSetInForce inForce (set);
                 std::unique_ptr<juce::ScopedNoDenormals> noDenormals;
 
                 if (c.denormalsAreZero)

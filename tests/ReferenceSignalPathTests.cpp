@@ -6,6 +6,7 @@
 // with the instruction set of the vector kernels changing from block to block through every set
 // this CPU offers.
 
+#include "ExactBits.h"
 #include "ProcessorHarness.h"
 
 #include "engine/dsp/InstructionSets.h"
@@ -21,13 +22,6 @@
 
 namespace
 {
-std::uint32_t bitsOf (float value)
-{
-    std::uint32_t bits;
-    std::memcpy (&bits, &value, sizeof bits);
-    return bits;
-}
-
 /** Noise bursts over a slow swell, different on each channel, with silent stretches: every
     part of the curve, attack and release, and digital silence. The side-chain is louder. */
 float testSignal (int channel, int sample, bool sidechain)
@@ -196,24 +190,6 @@ struct Side
     ReferenceSignalPath::BlockProcessing reference;
 };
 
-std::vector<InstructionSet> setsOfThisCpu()
-{
-    std::vector<InstructionSet> sets;
-
-    for (auto set : { InstructionSet::scalar, InstructionSet::sse2, InstructionSet::avx2, InstructionSet::avx512 })
-        if (InstructionSets::cpuSupports (set))
-            sets.push_back (set);
-
-    return sets;
-}
-
-/** Puts the set in force back that was in force before the test. */
-struct RestoreSetInForce
-{
-    ~RestoreSetInForce() { InstructionSets::putInForce (previous); }
-    const InstructionSet previous = InstructionSets::inForce();
-};
-
 void expectSameState (OrvCompressorAudioProcessor& actual, OrvCompressorAudioProcessor& expected, int block)
 {
     const auto& a = actual.compressor;
@@ -229,7 +205,7 @@ void expectSameState (OrvCompressorAudioProcessor& actual, OrvCompressorAudioPro
 TEST (ReferenceSignalPath, ProcessBlockGivesTheReferencesBitsAtEveryFactorAndSetting)
 {
     const auto sets = setsOfThisCpu();
-    const RestoreSetInForce restore;
+    const ScopedSetInForce restore;
 
     for (const auto& settings : settingsTable)
     {

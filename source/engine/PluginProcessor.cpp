@@ -1,5 +1,6 @@
 #include "engine/PluginProcessor.h"
 
+#include "engine/OffsetPlayHead.h"
 #include "gui/PluginEditor.h"
 
 #include <algorithm>
@@ -72,44 +73,6 @@ float peakMagnitude (const juce::AudioBuffer<float>& block)
     std::memcpy (&peak, &highest, sizeof peak);
     return peak;
 }
-
-/** The host's play head as a later part of the host's block sees it: the position moved on by
-    the samples that come before that part. */
-class OffsetPlayHead final : public juce::AudioPlayHead
-{
-public:
-    OffsetPlayHead (juce::AudioPlayHead& hostPlayHead, double sampleRate, int offsetSamples) noexcept
-        : host (hostPlayHead), offsetSeconds ((double) offsetSamples / sampleRate), offset (offsetSamples)
-    {
-    }
-
-    juce::Optional<PositionInfo> getPosition() const override
-    {
-        auto position = host.getPosition();
-
-        if (! position.hasValue())
-            return position;
-
-        if (const auto samples = position->getTimeInSamples())
-            position->setTimeInSamples (*samples + offset);
-
-        if (const auto seconds = position->getTimeInSeconds())
-            position->setTimeInSeconds (*seconds + offsetSeconds);
-
-        const auto bpm = position->getBpm();
-        const auto ppq = position->getPpqPosition();
-
-        if (ppq.hasValue() && bpm.hasValue() && std::isfinite (*bpm) && *bpm > 0.0)
-            position->setPpqPosition (*ppq + offsetSeconds * *bpm / 60.0);
-
-        return position;
-    }
-
-private:
-    juce::AudioPlayHead& host;
-    double offsetSeconds;
-    juce::int64 offset;
-};
 } // namespace
 
 OrvCompressorAudioProcessor::OrvCompressorAudioProcessor()

@@ -4,6 +4,8 @@
 
 #include "reference/ReferenceSignalPath.h"
 
+#include "engine/OffsetPlayHead.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -34,43 +36,6 @@ void multiplyChannels (const juce::dsp::AudioBlock<float>& block, const float* g
     for (size_t channel = 0; channel < block.getNumChannels(); ++channel)
         juce::FloatVectorOperations::multiply (block.getChannelPointer (channel), gains, numSamples);
 }
-
-/** The host's play head as a later part of the host's block sees it. */
-class OffsetPlayHead final : public juce::AudioPlayHead
-{
-public:
-    OffsetPlayHead (juce::AudioPlayHead& hostPlayHead, double sampleRate, int offsetSamples) noexcept
-        : host (hostPlayHead), offsetSeconds ((double) offsetSamples / sampleRate), offset (offsetSamples)
-    {
-    }
-
-    juce::Optional<PositionInfo> getPosition() const override
-    {
-        auto position = host.getPosition();
-
-        if (! position.hasValue())
-            return position;
-
-        if (const auto samples = position->getTimeInSamples())
-            position->setTimeInSamples (*samples + offset);
-
-        if (const auto seconds = position->getTimeInSeconds())
-            position->setTimeInSeconds (*seconds + offsetSeconds);
-
-        const auto bpm = position->getBpm();
-        const auto ppq = position->getPpqPosition();
-
-        if (ppq.hasValue() && bpm.hasValue() && std::isfinite (*bpm) && *bpm > 0.0)
-            position->setPpqPosition (*ppq + offsetSeconds * *bpm / 60.0);
-
-        return position;
-    }
-
-private:
-    juce::AudioPlayHead& host;
-    double offsetSeconds;
-    juce::int64 offset;
-};
 
 /** SimpleCompressor::computeAutoMakeupDb as it was: worked out again at every call. */
 float autoMakeupDb (const SimpleCompressor& c)
