@@ -63,33 +63,49 @@ void GainStage::setGainDecibels (float newGainDecibels) noexcept
     setGainLinear (lastDecibelsGain);
 }
 
+GainStage::RampFormer GainStage::rampInto (float* values, int numSamples) const noexcept
+{
+    // Each value but the ramp's last is the one before plus the step; the last is the target.
+    return { values, current, step, target, std::min (numSamples, countdown - 1), 0, numSamples };
+}
+
+void GainStage::finishRamp (RampFormer& former) noexcept
+{
+    // The values not formed yet, in two tight loops: the steps, then the target.
+    auto* values = former.values;
+    const float rampStep = former.step, rampTarget = former.target;
+    float value = former.value;
+    int i = former.formed;
+
+    for (; i < former.adds; ++i)
+    {
+        value += rampStep;
+        values[i] = value;
+    }
+
+    for (; i < former.numSamples; ++i)
+        values[i] = rampTarget;
+
+    former.value = value;
+    former.formed = i;
+
+    current = value;
+    countdown -= former.adds;
+
+    if (former.adds < former.numSamples)
+    {
+        current = target;
+        countdown = 0;
+    }
+}
+
 bool GainStage::nextValues (float* gains, int numSamples) noexcept
 {
     if (countdown <= 0 || numSamples <= 0)
         return false;
 
-    // Each value but the ramp's last is the one before plus the step; the last is the target.
-    const int adds = std::min (numSamples, countdown - 1);
-    float value = current;
-
-    for (int i = 0; i < adds; ++i)
-    {
-        value += step;
-        gains[i] = value;
-    }
-
-    current = value;
-    countdown -= adds;
-
-    for (int i = adds; i < numSamples; ++i)
-        gains[i] = target;
-
-    if (adds < numSamples)
-    {
-        current = target;
-        countdown = 0;
-    }
-
+    auto former = rampInto (gains, numSamples);
+    finishRamp (former);
     return true;
 }
 
@@ -100,25 +116,13 @@ bool GainStage::beginRamp (int numSamples, RampFormer& former) noexcept
     if (countdown <= 0 || numSamples <= 0 || numSamples > rampCapacity)
         return false;
 
-    // The values of nextValues: the ramp's steps, then the target.
-    former = { rampValues.get(), current, step, target, std::min (numSamples, countdown - 1), 0, numSamples };
+    former = rampInto (rampValues.get(), numSamples);
     return true;
 }
 
 void GainStage::endRamp (RampFormer former) noexcept
 {
-    while (former.formed < former.numSamples)
-        former.next();
-
-    current = former.value;
-    countdown -= former.adds;
-
-    if (former.adds < former.numSamples)
-    {
-        current = target;
-        countdown = 0;
-    }
-
+    finishRamp (former);
     formedSamples = former.numSamples;
 }
 

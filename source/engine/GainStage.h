@@ -56,6 +56,11 @@ private:
         target (no ramp running), leaving gains untouched. */
     bool nextValues (float* gains, int numSamples) noexcept;
 
+    /** A former of the ramp's next numSamples values into 'values' (a ramp must be running);
+        finishRamp forms the values it has not formed yet and moves the ramp on past them. */
+    RampFormer rampInto (float* values, int numSamples) const noexcept;
+    void finishRamp (RampFormer& former) noexcept;
+
     void skip (int numSamples) noexcept;
 
     // The ramp, as juce::LinearSmoothedValue<float> keeps it.

@@ -161,43 +161,52 @@ void DryWetMix::delayChannels (const juce::dsp::AudioBlock<const float>& dry) no
         lastOutput[1] = state1;
 }
 
-const float* DryWetMix::rampOf (juce::LinearSmoothedValue<float>& volume, float* ramp, int numSamples) noexcept
+DryWetMix::BlockGains DryWetMix::gainsFor (int numSamples) noexcept
 {
-    if (! volume.isSmoothing())
-        return nullptr;
+    // Constant gains, or the ramp's value for each sample.
+    const auto rampOf = [numSamples] (juce::LinearSmoothedValue<float>& volume, float* ramp) -> const float*
+    {
+        if (! volume.isSmoothing())
+            return nullptr;
 
-    for (int i = 0; i < numSamples; ++i)
-        ramp[i] = volume.getNextValue();
+        for (int i = 0; i < numSamples; ++i)
+            ramp[i] = volume.getNextValue();
 
-    return ramp;
+        return ramp;
+    };
+
+    return { wetVolume.getTargetValue(), dryVolume.getTargetValue(),
+             rampOf (wetVolume, rampBuffer.getWritePointer (0)), rampOf (dryVolume, rampBuffer.getWritePointer (1)) };
+}
+
+/** out[i] = wet (i) * the wet gain + dry (i) * the dry gain, for each sample. */
+template <typename Wet, typename Dry>
+void DryWetMix::mixInto (float* out, int numSamples, const BlockGains& gains, Wet wet, Dry dry) noexcept
+{
+    if (gains.wetRamp == nullptr && gains.dryRamp == nullptr)
+    {
+        for (int i = 0; i < numSamples; ++i)
+            out[i] = wet (i) * gains.wet + dry (i) * gains.dry;
+    }
+    else
+    {
+        for (int i = 0; i < numSamples; ++i)
+            out[i] = wet (i) * (gains.wetRamp != nullptr ? gains.wetRamp[i] : gains.wet)
+                   + dry (i) * (gains.dryRamp != nullptr ? gains.dryRamp[i] : gains.dry);
+    }
 }
 
 void DryWetMix::mixWetSamples (const juce::dsp::AudioBlock<float>& wet) noexcept
 {
     const auto numChannels = std::min ((int) wet.getNumChannels(), dryChannels);
     const auto numSamples = std::min ((int) wet.getNumSamples(), drySamples);
-
-    // Constant gains, or the ramp's value for each sample.
-    const float wetGain = wetVolume.getTargetValue();
-    const float dryGain = dryVolume.getTargetValue();
-    const float* wetRamp = rampOf (wetVolume, rampBuffer.getWritePointer (0), numSamples);
-    const float* dryRamp = rampOf (dryVolume, rampBuffer.getWritePointer (1), numSamples);
+    const auto gains = gainsFor (numSamples);
 
     for (int channel = 0; channel < numChannels; ++channel)
     {
         auto* out = wet.getChannelPointer ((size_t) channel);
         const auto* dry = dryBuffer.getReadPointer (channel);
-
-        if (wetRamp == nullptr && dryRamp == nullptr)
-        {
-            for (int i = 0; i < numSamples; ++i)
-                out[i] = out[i] * wetGain + dry[i] * dryGain;
-        }
-        else
-        {
-            for (int i = 0; i < numSamples; ++i)
-                out[i] = out[i] * (wetRamp != nullptr ? wetRamp[i] : wetGain) + dry[i] * (dryRamp != nullptr ? dryRamp[i] : dryGain);
-        }
+        mixInto (out, numSamples, gains, [out] (int i) { return out[i]; }, [dry] (int i) { return dry[i]; });
     }
 }
 
@@ -212,26 +221,11 @@ void DryWetMix::mixWithGains (const juce::dsp::AudioBlock<float>& block, const f
         return;
 
     passUndelayed (block);
-
-    const float wetGain = wetVolume.getTargetValue();
-    const float dryGain = dryVolume.getTargetValue();
-    const float* wetRamp = rampOf (wetVolume, rampBuffer.getWritePointer (0), drySamples);
-    const float* dryRamp = rampOf (dryVolume, rampBuffer.getWritePointer (1), drySamples);
+    const auto mixGains = gainsFor (drySamples);
 
     for (int channel = 0; channel < dryChannels; ++channel)
     {
         auto* samples = block.getChannelPointer ((size_t) channel);
-
-        if (wetRamp == nullptr && dryRamp == nullptr)
-        {
-            for (int i = 0; i < drySamples; ++i)
-                samples[i] = (samples[i] * gains[i]) * wetGain + samples[i] * dryGain;
-        }
-        else
-        {
-            for (int i = 0; i < drySamples; ++i)
-                samples[i] = (samples[i] * gains[i]) * (wetRamp != nullptr ? wetRamp[i] : wetGain)
-                           + samples[i] * (dryRamp != nullptr ? dryRamp[i] : dryGain);
-        }
+        mixInto (samples, drySamples, mixGains, [samples, gains] (int i) { return samples[i] * gains[i]; }, [samples] (int i) { return samples[i]; });
     }
 }

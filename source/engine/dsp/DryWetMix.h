@@ -58,8 +58,19 @@ private:
     /** The delay's state after a block at a latency of 0: its output is its input. */
     void passUndelayed (const juce::dsp::AudioBlock<const float>& dry) noexcept;
 
-    /** Where a ramp runs: the gains' values of the block's samples; else null. */
-    const float* rampOf (juce::LinearSmoothedValue<float>& volume, float* ramp, int numSamples) noexcept;
+    /** The wet and dry gains of a block: constant, or where a ramp runs, its value for each
+        sample (else null). */
+    struct BlockGains
+    {
+        float wet, dry;
+        const float* wetRamp;
+        const float* dryRamp;
+    };
+
+    BlockGains gainsFor (int numSamples) noexcept;
+
+    template <typename Wet, typename Dry>
+    static void mixInto (float* out, int numSamples, const BlockGains& gains, Wet wet, Dry dry) noexcept;
     static void remember (History& history, const float* input, int numSamples) noexcept;
 
     juce::LinearSmoothedValue<float> dryVolume, wetVolume;

@@ -4,6 +4,15 @@
 
 #include <cmath>
 
+namespace
+{
+/** Whether a result kept for input a serves input b: the same value with the same sign, so
+    that -0 and +0 differ; a NaN matches nothing, and its result is worked out again. */
+bool sameInput (float a, float b) noexcept
+{
+    return a == b && std::signbit (a) == std::signbit (b);
+}
+} // namespace
 
 float timeConstantCoefficient (float sampleRate, float seconds, float oversamplingFactor) noexcept
 {
@@ -18,7 +27,7 @@ float ReductionStage::coefficientFor (float seconds) const noexcept
     const float rate = static_cast<float> (sampleRate);
 
     for (const auto& known : knownCoefficients)
-        if (known.seconds == seconds && known.sampleRate == rate && known.oversamplingFactor == oversamplingFactor)
+        if (sameInput (known.seconds, seconds) && sameInput (known.sampleRate, rate) && sameInput (known.oversamplingFactor, oversamplingFactor))
             return known.coefficient;
 
     const float coefficient = timeConstantCoefficient (rate, seconds, oversamplingFactor);
@@ -81,9 +90,7 @@ ReductionStage::BlockSettings ReductionStage::settingsForBlock() const noexcept
     // The bound depends on the threshold and the half knee alone, which mostly stay.
     auto& known = knownKneeBound;
 
-    if (! (known.thresholdDb == block.curve.thresholdDb && known.halfKneeWidthDb == block.curve.halfKneeWidthDb
-           && std::signbit (known.thresholdDb) == std::signbit (block.curve.thresholdDb)
-           && std::signbit (known.halfKneeWidthDb) == std::signbit (block.curve.halfKneeWidthDb)))
+    if (! (sameInput (known.thresholdDb, block.curve.thresholdDb) && sameInput (known.halfKneeWidthDb, block.curve.halfKneeWidthDb)))
         known = { block.curve.thresholdDb, block.curve.halfKneeWidthDb, DecibelKernels::magnitudeBelowKnee (block.curve) };
 
     block.magnitudeBelowKnee = known.magnitude;

@@ -6,12 +6,6 @@
 
 namespace
 {
-/** Half-band polyphase IIR oversampling of two channels by 2^order. */
-std::unique_ptr<HalfBandOversampler> makeOversampler (int order)
-{
-    return std::make_unique<HalfBandOversampler> (order);
-}
-
 bool isFinite (const juce::dsp::AudioBlock<const float>& block) noexcept
 {
     for (size_t channel = 0; channel < block.getNumChannels(); ++channel)
@@ -251,7 +245,7 @@ void SimpleCompressor::rebuildOversampler (int order)
 
 void SimpleCompressor::installOversampler (int order)
 {
-    oversampler = makeOversampler (order);
+    oversampler = std::make_unique<HalfBandOversampler> (order);
     oversamplerFactor.store (1 << order);
     oversamplerLatencySamples.store (juce::roundToInt (oversampler->getLatencyInSamples()));
 }

@@ -157,12 +157,9 @@ void SimpleCompressor::applyReleaseHold (int numSamples)
 void SimpleCompressor::setManualBpm (float bpm)
 {
     // "bpm" runs linearly from 1 to 250; a typed tempo outside that range pins it to an end.
-    const float normalised = juce::jlimit (0.0f, 1.0f, (bpm - 1.0f) / 249.0f);
-
     // The parameter is the hand-over to the audio thread (an atomic store); the host hears of
     // it only when the tempo actually changes.
-    if (bpmParam->convertFrom0to1 (normalised) != bpmParam->get())
-        bpmParam->setValueNotifyingHost (normalised);
+    writePlainValue (*bpmParam, bpm);
 
     currentBpm = typedBpm();
 }
