@@ -283,13 +283,13 @@ int main (int argc, char** argv)
 
     for (auto set : { InstructionSet::sse2, InstructionSet::avx2, InstructionSet::avx512 })
     {
-        if (isAvailable (set))
+        if (InstructionSets::cpuSupports (set))
             sets.push_back (set);
         else
-            std::printf ("%s: not available on this CPU, not checked\n", nameOf (set));
+            std::printf ("%s: not available on this CPU, not checked\n", InstructionSets::nameOf (set));
     }
 
-    std::printf ("all 2^32 inputs, %d threads; chosen instruction set: %s\n\n", threads, nameOf (chosenInstructionSet()));
+    std::printf ("all 2^32 inputs, %d threads; chosen instruction set: %s\n\n", threads, InstructionSets::nameOf (InstructionSets::inForce()));
     std::printf ("%-8s %-14s %-8s %12s %12s %14s %14s\n", "kernel", "denormals", "set", "mismatches", "to library", "kernel ns/in", "scalar ns/in");
 
     bool allEqual = true;
@@ -323,7 +323,7 @@ int main (int argc, char** argv)
                 std::printf ("%-8s %-14s %-8s %12llu %12llu %14.3f %14.3f\n",
                              kernel.name,
                              daz ? "are zero" : "IEEE",
-                             nameOf (sets[s]),
+                             InstructionSets::nameOf (sets[s]),
                              (unsigned long long) result.mismatches.load(),
                              (unsigned long long) result.deferred.load(),
                              (double) result.nanoseconds.load() * perInput,

@@ -12,7 +12,6 @@
 namespace
 {
 using namespace Bench;
-using DecibelKernels::InstructionSet;
 
 // The curve of the advanced interface's benchmark set-up: threshold -30 dB, a 6 dB knee,
 // ratio 4, floor -60 dB.
@@ -93,7 +92,7 @@ void kernelAgainstScalar (benchmark::State& state)
     const auto kernel = (Kernel) state.range (0);
     const auto set = (InstructionSet) state.range (1);
 
-    if (! DecibelKernels::isAvailable (set))
+    if (! InstructionSets::cpuSupports (set))
     {
         state.SkipWithError ("instruction set not available on this CPU");
         return;
@@ -102,7 +101,7 @@ void kernelAgainstScalar (benchmark::State& state)
     measureRatio (state, kernelSide (kernel, set), kernelSide (kernel, InstructionSet::scalar), 1.0);
 
     const char* names[] = { "levels (20 log10 |x|)", "gains (10^(dB / 20))", "targets (level and curve)" };
-    state.SetLabel (std::string (names[kernel]) + ", " + DecibelKernels::nameOf (set) + " / scalar");
+    state.SetLabel (std::string (names[kernel]) + ", " + InstructionSets::nameOf (set) + " / scalar");
 }
 void oversamplerAgainstJuces (benchmark::State& state)
 {

@@ -21,23 +21,23 @@ function(quellmark_kernel_options)
     # the float arithmetic of the curve round every product and sum on its own.
     set_property(SOURCE ${QUELLMARK_KERNEL_SOURCES} APPEND PROPERTY COMPILE_OPTIONS -ffp-contract=off)
 
+    # Each instruction set's files, by the name they end with.
+    foreach(set Sse2 Avx2 Avx512)
+        set(sources${set} ${QUELLMARK_KERNEL_SOURCES})
+        list(FILTER sources${set} INCLUDE REGEX "${set}\\.cpp$")
+    endforeach()
+
     if(CMAKE_SIZEOF_VOID_P EQUAL 4)
-        set_property(SOURCE ${QUELLMARK_ROOT}/source/engine/dsp/DecibelKernelsSse2.cpp
-                            ${QUELLMARK_ROOT}/source/engine/dsp/OversamplingKernelsSse2.cpp
-                     APPEND PROPERTY COMPILE_OPTIONS -msse2)
+        set_property(SOURCE ${sourcesSse2} APPEND PROPERTY COMPILE_OPTIONS -msse2)
         return() # 32-bit builds stop at SSE2: the wider files compile to empty tables
     endif()
 
-    set(avx2 ${QUELLMARK_ROOT}/source/engine/dsp/DecibelKernelsAvx2.cpp
-             ${QUELLMARK_ROOT}/source/engine/dsp/OversamplingKernelsAvx2.cpp)
-    set(avx512 ${QUELLMARK_ROOT}/source/engine/dsp/DecibelKernelsAvx512.cpp
-               ${QUELLMARK_ROOT}/source/engine/dsp/OversamplingKernelsAvx512.cpp)
-    set_property(SOURCE ${avx2} APPEND PROPERTY COMPILE_OPTIONS -mavx2 -mfma)
-    set_property(SOURCE ${avx512} APPEND PROPERTY COMPILE_OPTIONS -mavx512f -mavx512vl -mavx2 -mfma)
+    set_property(SOURCE ${sourcesAvx2} APPEND PROPERTY COMPILE_OPTIONS -mavx2 -mfma)
+    set_property(SOURCE ${sourcesAvx512} APPEND PROPERTY COMPILE_OPTIONS -mavx512f -mavx512vl -mavx2 -mfma)
 
     # 64-bit Windows keeps the stack 16-byte aligned only, and GCC may spill 32- and 64-byte
     # registers with aligned moves: have the assembler make every vector move unaligned.
     if(MINGW)
-        set_property(SOURCE ${avx2} ${avx512} APPEND PROPERTY COMPILE_OPTIONS -Wa,-muse-unaligned-vector-move)
+        set_property(SOURCE ${sourcesAvx2} ${sourcesAvx512} APPEND PROPERTY COMPILE_OPTIONS -Wa,-muse-unaligned-vector-move)
     endif()
 endfunction()

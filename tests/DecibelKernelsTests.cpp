@@ -252,7 +252,7 @@ TEST (DecibelKernels, EveryInputGivesTheScalarExpressionsBits)
         {
             for (const auto& kernel : allKernels())
             {
-                SCOPED_TRACE (kernel.name + ", " + nameOf (set) + ", " + mode.name);
+                SCOPED_TRACE (kernel.name + ", " + InstructionSets::nameOf (set) + ", " + mode.name);
                 EXPECT_EQ (countMismatches (kernel, set, inputs), 0);
             }
         }
@@ -283,7 +283,7 @@ TEST (DecibelKernels, AnyLengthAlignmentAndTheSameArrayInAndOut)
     {
         for (const auto& kernel : allKernels())
         {
-            SCOPED_TRACE (kernel.name + ", " + nameOf (set));
+            SCOPED_TRACE (kernel.name + ", " + InstructionSets::nameOf (set));
 
             for (const int n : lengths)
             {
@@ -344,7 +344,7 @@ TEST (DecibelKernels, ResultsAtARoundingBoundaryAreLeftToTheLibrary)
     {
         for (const auto& table : tables)
         {
-            SCOPED_TRACE (std::string (table.name) + ", " + nameOf (set));
+            SCOPED_TRACE (std::string (table.name) + ", " + InstructionSets::nameOf (set));
             int closeOnes = 0;
 
             for (size_t i = 0; i < table.count; ++i)
@@ -370,7 +370,7 @@ TEST (DecibelKernels, ShortcutsGiveExactResultsWithoutTheLibrary)
         if (set == InstructionSet::scalar)
             continue;
 
-        SCOPED_TRACE (nameOf (set));
+        SCOPED_TRACE (InstructionSets::nameOf (set));
 
         // A reduction of exactly 0 dB, of either sign, gives exactly 1.
         std::vector<float> zeros (515, 0.0f), gains (515);
@@ -432,14 +432,14 @@ TEST (DecibelKernels, TheKneeMagnitudeLiesJustBelowTheKneesStart)
 
 TEST (DecibelKernels, TheWidestAvailableInstructionSetIsChosen)
 {
-    EXPECT_TRUE (isAvailable (InstructionSet::scalar));
+    EXPECT_TRUE (InstructionSets::cpuSupports (InstructionSet::scalar));
 
 #if defined(__x86_64__) || defined(_M_X64)
-    EXPECT_TRUE (isAvailable (InstructionSet::sse2));
+    EXPECT_TRUE (InstructionSets::cpuSupports (InstructionSet::sse2));
 #endif
 
     const auto sets = setsOfThisCpu();
-    EXPECT_EQ (chosenInstructionSet(), sets.back());
+    EXPECT_EQ (InstructionSets::inForce(), sets.back());
 }
 
 TEST (DecibelKernels, CrestFactorTimesGiveTheScalarExpressionsBits)
@@ -473,7 +473,7 @@ TEST (DecibelKernels, CrestFactorTimesGiveTheScalarExpressionsBits)
 
     for (const auto set : setsOfThisCpu())
     {
-        SCOPED_TRACE (nameOf (set));
+        SCOPED_TRACE (InstructionSets::nameOf (set));
 
         for (const int length : { 0, 1, 2, 3, 5, 7, 8, 9, 15, 16, 17, 31, 33, count })
         {

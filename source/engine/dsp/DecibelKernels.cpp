@@ -54,6 +54,28 @@ float magnitudeBelowKnee (const CurveSettings& settings) noexcept
     return rounded;
 }
 
+void detail::scalarCrestFactorTimes (const double* peaks, const double* means, int numSamples, double maxAttackSeconds,
+                                     double maxReleaseSeconds, double* crests, double* attacks, double* releases) noexcept
+{
+    for (int i = 0; i < numSamples; ++i)
+    {
+        double c2 = peaks[i] / means[i];
+
+        if (! (c2 > 0.0))
+            c2 = 0.0;
+
+        crests[i] = c2;
+        attacks[i] = 0.0;
+        releases[i] = 0.0;
+
+        if (c2 > 0.0)
+        {
+            attacks[i] = 2.0 * (maxAttackSeconds / c2);
+            releases[i] = 2.0 * (maxReleaseSeconds / c2) - attacks[i];
+        }
+    }
+}
+
 namespace
 {
 //==============================================================================
@@ -90,29 +112,7 @@ int scalarTargetsFromSamples (const float* samples, float* targets, int numSampl
     return numSamples > 0 ? numSamples : 0;
 }
 
-void scalarCrestFactorTimes (const double* peaks, const double* means, int numSamples, double maxAttackSeconds,
-                             double maxReleaseSeconds, double* crests, double* attacks, double* releases) noexcept
-{
-    for (int i = 0; i < numSamples; ++i)
-    {
-        double c2 = peaks[i] / means[i];
-
-        if (! (c2 > 0.0))
-            c2 = 0.0;
-
-        crests[i] = c2;
-        attacks[i] = 0.0;
-        releases[i] = 0.0;
-
-        if (c2 > 0.0)
-        {
-            attacks[i] = 2.0 * (maxAttackSeconds / c2);
-            releases[i] = 2.0 * (maxReleaseSeconds / c2) - attacks[i];
-        }
-    }
-}
-
-constexpr detail::KernelTable scalarTable { scalarLevels, scalarGains, scalarCurveTargets, scalarTargetsFromSamples, scalarCrestFactorTimes };
+constexpr detail::KernelTable scalarTable { scalarLevels, scalarGains, scalarCurveTargets, scalarTargetsFromSamples, detail::scalarCrestFactorTimes };
 
 const detail::KernelTable& tableFor (InstructionSet set) noexcept
 {
@@ -127,12 +127,6 @@ const detail::KernelTable& tableFor (InstructionSet set) noexcept
     return scalarTable;
 }
 
-bool tableIsComplete (const detail::KernelTable& table) noexcept
-{
-    return table.levelsDb != nullptr && table.gainsFromDb != nullptr && table.curveTargets != nullptr
-        && table.targetsFromSamples != nullptr && table.crestFactorTimes != nullptr;
-}
-
 const detail::KernelTable& tableInForce() noexcept
 {
     return tableFor (InstructionSets::inForce());
@@ -140,26 +134,6 @@ const detail::KernelTable& tableInForce() noexcept
 } // namespace
 
 //==============================================================================
-bool isAvailable (InstructionSet set) noexcept
-{
-    return InstructionSets::cpuSupports (set) && tableIsComplete (tableFor (set));
-}
-
-InstructionSet chosenInstructionSet() noexcept
-{
-    return InstructionSets::inForce();
-}
-
-const char* nameOf (InstructionSet set) noexcept
-{
-    return InstructionSets::nameOf (set);
-}
-
-int levelsDb (const float* samples, float* levels, int numSamples) noexcept
-{
-    return tableInForce().levelsDb (samples, levels, numSamples);
-}
-
 int levelsDb (InstructionSet set, const float* samples, float* levels, int numSamples) noexcept
 {
     return tableFor (set).levelsDb (samples, levels, numSamples);
@@ -175,19 +149,9 @@ int gainsFromDb (InstructionSet set, const float* reductions, float* gains, int 
     return tableFor (set).gainsFromDb (reductions, gains, numSamples);
 }
 
-int curveTargets (const float* levels, float* targets, int numSamples, const CurveSettings& settings) noexcept
-{
-    return tableInForce().curveTargets (levels, targets, numSamples, settings);
-}
-
 int curveTargets (InstructionSet set, const float* levels, float* targets, int numSamples, const CurveSettings& settings) noexcept
 {
     return tableFor (set).curveTargets (levels, targets, numSamples, settings);
-}
-
-int targetsFromSamples (const float* samples, float* targets, int numSamples, const CurveSettings& settings) noexcept
-{
-    return tableInForce().targetsFromSamples (samples, targets, numSamples, settings, magnitudeBelowKnee (settings));
 }
 
 int targetsFromSamples (InstructionSet set, const float* samples, float* targets, int numSamples, const CurveSettings& settings) noexcept

@@ -50,23 +50,12 @@ struct CurveSettings
 float curveTarget (float levelDb, const CurveSettings& settings) noexcept;
 
 //==============================================================================
-using InstructionSet = ::InstructionSet;
-
-/** Whether this CPU and operating system can run the block versions for an instruction set. */
-bool isAvailable (InstructionSet set) noexcept;
-
-/** The instruction set the functions without one use: the one in force for every kernel. */
-InstructionSet chosenInstructionSet() noexcept;
-
-const char* nameOf (InstructionSet set) noexcept;
-
-//==============================================================================
 // Block versions. Each returns how many of its samples went to the scalar expression (NaN,
 // infinite or denormal inputs, and results too close to a rounding boundary). The versions
-// that take an instruction set use that one; it must be available.
+// that take an instruction set use that one, which the CPU must support
+// (InstructionSets::cpuSupports); the others use the one in force.
 
 /** levelsDb[i] = levelDb (samples[i]). */
-int levelsDb (const float* samples, float* levelsDb, int numSamples) noexcept;
 int levelsDb (InstructionSet set, const float* samples, float* levelsDb, int numSamples) noexcept;
 
 /** gains[i] = gainFromDb (reductionsDb[i]). */
@@ -74,14 +63,12 @@ int gainsFromDb (const float* reductionsDb, float* gains, int numSamples) noexce
 int gainsFromDb (InstructionSet set, const float* reductionsDb, float* gains, int numSamples) noexcept;
 
 /** targets[i] = curveTarget (levelsDb[i], settings). Pure float arithmetic: always 0. */
-int curveTargets (const float* levelsDb, float* targets, int numSamples, const CurveSettings& settings) noexcept;
 int curveTargets (InstructionSet set, const float* levelsDb, float* targets, int numSamples, const CurveSettings& settings) noexcept;
 
 /** targets[i] = curveTarget (levelDb (samples[i]), settings). Samples whose magnitude lies
     clearly below the knee's start (by about 0.01 dB, decided on the magnitude) get the target
     of a curve of 0 without their level being computed; a run of such samples costs a
     comparison each. */
-int targetsFromSamples (const float* samples, float* targets, int numSamples, const CurveSettings& settings) noexcept;
 int targetsFromSamples (InstructionSet set, const float* samples, float* targets, int numSamples, const CurveSettings& settings) noexcept;
 
 /** The same, with the settings' magnitudeBelowKnee computed once by the caller (for a block

@@ -342,7 +342,7 @@ int targetsFromSamples (const float* samples, float* targets, int numSamples, co
 }
 
 /** The crest factor's division step, V::lanes / 2 samples at a time (see
-    DecibelKernels::detail::crestFactorTimes for the scalar expressions). */
+    DecibelKernels::detail::scalarCrestFactorTimes for the scalar expressions). */
 template <typename V>
 void crestFactorTimes (const double* peaks, const double* means, int numSamples, double maxAttackSeconds,
                        double maxReleaseSeconds, double* crests, double* attacks, double* releases) noexcept
@@ -364,16 +364,8 @@ void crestFactorTimes (const double* peaks, const double* means, int numSamples,
         V::storeD (releases + i, V::zeroUnlessPositiveD (release, crest));
     }
 
-    for (; i < numSamples; ++i)
-    {
-        const double ratio = peaks[i] / means[i];
-        const double crest = ratio > 0.0 ? ratio : 0.0;
-        const double attack = 2.0 * (maxAttackSeconds / crest);
-        const double release = 2.0 * (maxReleaseSeconds / crest) - attack;
-        crests[i] = crest;
-        attacks[i] = crest > 0.0 ? attack : 0.0;
-        releases[i] = crest > 0.0 ? release : 0.0;
-    }
+    DecibelKernels::detail::scalarCrestFactorTimes (peaks + i, means + i, numSamples - i, maxAttackSeconds, maxReleaseSeconds,
+                                                    crests + i, attacks + i, releases + i);
 }
 
 template <typename V>

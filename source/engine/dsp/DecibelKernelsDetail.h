@@ -19,6 +19,11 @@ struct KernelTable
                               double maxReleaseSeconds, double* crests, double* attacks, double* releases) noexcept;
 };
 
+/** crestFactorTimes one sample at a time: the scalar table's, and what the vector versions
+    use for the samples after their last full step. */
+void scalarCrestFactorTimes (const double* peaks, const double* means, int numSamples, double maxAttackSeconds,
+                             double maxReleaseSeconds, double* crests, double* attacks, double* releases) noexcept;
+
 // Defined by DecibelKernelsSse2.cpp, DecibelKernelsAvx2.cpp and DecibelKernelsAvx512.cpp on
 // x86; a table whose entries are null on other architectures.
 extern const KernelTable sse2Table;
