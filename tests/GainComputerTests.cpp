@@ -49,6 +49,18 @@ struct InstantStage : testing::Test
 
     ReductionStage stage;
 };
+
+/** A hard knee at -20 dB, 4:1, 1 ms attack, 100 ms release, floor -60 dB, at 48 kHz. */
+void setUpHardKneeAtMinus20 (ReductionStage& stage)
+{
+    stage.prepare (48000.0);
+    stage.setThreshold (-20.0f);
+    stage.setKneeWidth (0.0f);
+    stage.setRatio (4.0f);
+    stage.setAttackMs (1.0f);
+    stage.setReleaseMs (100.0f);
+    stage.reductionLimitDb = -60.0f;
+}
 } // namespace
 
 TEST_F (InstantStage, StaticCurveBelowInsideAndAboveTheKnee)
@@ -228,13 +240,7 @@ TEST (GainComputer, PrepareRecomputesTheCoefficientsForTheNewRate)
 TEST (GainComputer, DeepestReductionOfTheLastBlock)
 {
     ReductionStage stage;
-    stage.prepare (48000.0);
-    stage.setThreshold (-20.0f);
-    stage.setKneeWidth (0.0f);
-    stage.setRatio (4.0f);
-    stage.setAttackMs (1.0f);
-    stage.setReleaseMs (100.0f);
-    stage.reductionLimitDb = -60.0f;
+    setUpHardKneeAtMinus20 (stage);
 
     std::vector<float> detector (480, 1.0f);
     std::vector<float> reduction (480);
@@ -254,13 +260,7 @@ TEST (GainComputer, TheDeepestReductionIsPublishedOncePerBlock)
     // The editor's meter reads the value at any moment. With a steady deep reduction it must never
     // see anything but that reduction: no 0 dB from a block that has started but not finished.
     ReductionStage stage;
-    stage.prepare (48000.0);
-    stage.setThreshold (-20.0f);
-    stage.setKneeWidth (0.0f);
-    stage.setRatio (4.0f);
-    stage.setAttackMs (1.0f);
-    stage.setReleaseMs (100.0f);
-    stage.reductionLimitDb = -60.0f;
+    setUpHardKneeAtMinus20 (stage);
 
     std::vector<float> detector (512, 1.0f); // 0 dB: 15 dB of reduction once settled
     std::vector<float> gains (512);

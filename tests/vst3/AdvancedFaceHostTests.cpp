@@ -11,6 +11,33 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
+
+namespace
+{
+struct NamedValue
+{
+    const char* name;
+    float value; // normalised
+};
+
+/** Sets each parameter, found by its name, as a host would. */
+void setAll (juce::AudioPluginInstance& instance, const std::vector<NamedValue>& state)
+{
+    for (const auto& s : state)
+    {
+        auto* parameter = parameterNamed (instance, s.name);
+        ASSERT_NE (parameter, nullptr) << s.name;
+        parameter->setValueNotifyingHost (s.value);
+    }
+}
+
+void expectAll (juce::AudioPluginInstance& instance, const std::vector<NamedValue>& state)
+{
+    for (const auto& s : state)
+        EXPECT_EQ (parameterNamed (instance, s.name)->getValue(), s.value) << s.name;
+}
+} // namespace
 
 TEST (HostedAdvancedFace, OpeningLeavingOpenAndClosingWriteNoParameter)
 {
@@ -18,21 +45,15 @@ TEST (HostedAdvancedFace, OpeningLeavingOpenAndClosingWriteNoParameter)
     auto instance = loadBundle (48000.0, 512, error);
     ASSERT_NE (instance, nullptr) << error;
 
-    const struct
-    {
-        const char* name;
-        float value;
-    } state[] = {
+    const std::vector<NamedValue> state {
         { "simpleInterface", 0.0f }, { "Oversampling", 1.0f }, { "os4X", 1.0f },
         { "os8X", 1.0f },            { "Set Bpm Manually", 1.0f }, { "Bpm", 94.0f / 249.0f },
     };
 
-    for (const auto& s : state)
-    {
-        auto* parameter = parameterNamed (*instance, s.name);
-        ASSERT_NE (parameter, nullptr) << s.name;
-        parameter->setValueNotifyingHost (s.value);
-    }
+    setAll (*instance, state);
+
+    if (HasFatalFailure())
+        return;
 
     runMessageLoopFor (50);
     HostNotifications heard (*instance);
@@ -60,8 +81,7 @@ TEST (HostedAdvancedFace, OpeningLeavingOpenAndClosingWriteNoParameter)
 
     EXPECT_TRUE (heard.counts.empty()) << heard.counts.size() << " parameters written";
 
-    for (const auto& s : state)
-        EXPECT_EQ (parameterNamed (*instance, s.name)->getValue(), s.value) << s.name;
+    expectAll (*instance, state);
 }
 
 TEST (HostedSimpleFace, OpeningWithBothFactorsOnWritesNoParameter)
@@ -70,18 +90,12 @@ TEST (HostedSimpleFace, OpeningWithBothFactorsOnWritesNoParameter)
     auto instance = loadBundle (48000.0, 512, error);
     ASSERT_NE (instance, nullptr) << error;
 
-    const struct
-    {
-        const char* name;
-        float value;
-    } state[] = { { "simpleInterface", 1.0f }, { "Oversampling Small", 1.0f }, { "os4XSmall", 1.0f }, { "os8XSmall", 1.0f } };
+    const std::vector<NamedValue> state { { "simpleInterface", 1.0f }, { "Oversampling Small", 1.0f }, { "os4XSmall", 1.0f }, { "os8XSmall", 1.0f } };
 
-    for (const auto& s : state)
-    {
-        auto* parameter = parameterNamed (*instance, s.name);
-        ASSERT_NE (parameter, nullptr) << s.name;
-        parameter->setValueNotifyingHost (s.value);
-    }
+    setAll (*instance, state);
+
+    if (HasFatalFailure())
+        return;
 
     runMessageLoopFor (50);
     HostNotifications heard (*instance);
@@ -99,6 +113,5 @@ TEST (HostedSimpleFace, OpeningWithBothFactorsOnWritesNoParameter)
     runMessageLoopFor (50);
     EXPECT_TRUE (heard.counts.empty()) << heard.counts.size() << " parameters written";
 
-    for (const auto& s : state)
-        EXPECT_EQ (parameterNamed (*instance, s.name)->getValue(), s.value) << s.name;
+    expectAll (*instance, state);
 }
