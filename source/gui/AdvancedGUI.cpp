@@ -1,12 +1,11 @@
 #include "gui/AdvancedGUI.h"
 
 #include "engine/PluginProcessor.h"
+#include "gui/Logo.h"
 #include "gui/lookandfeel/Fonts.h"
 #include "gui/lookandfeel/Palette.h"
 
 #include <BinaryData.h>
-
-#include <array>
 
 namespace Gui
 {
@@ -85,7 +84,7 @@ AdvancedGUI::AdvancedGUI (OrvCompressorAudioProcessor& processor)
                  &autoThresholdButton, &sidechainButton, &simpleButton, &oversamplingButton, &os4xButton, &os8xButton }),
       autoAttackLAF (accentColour, panelColour, true, false),
       autoReleaseLAF (accentColour, panelColour, false, true),
-      logo (juce::Drawable::createFromImageData (BinaryData::orvLogoSVG_svg, (size_t) BinaryData::orvLogoSVG_svgSize)),
+      logo (createLogo()),
       nameArtwork (juce::Drawable::createFromImageData (BinaryData::Quellmark_svg_svg, (size_t) BinaryData::Quellmark_svg_svgSize))
 {
     setUpSliders();
@@ -97,10 +96,7 @@ AdvancedGUI::AdvancedGUI (OrvCompressorAudioProcessor& processor)
     addAndMakeVisible (syncGroup);
 
     if (logo != nullptr)
-    {
         addAndMakeVisible (logo.get());
-        logo->replaceColour (juce::Colours::black, juce::Colour (0xccffffff));
-    }
 
     if (nameArtwork != nullptr)
     {
@@ -135,7 +131,7 @@ AdvancedGUI::~AdvancedGUI()
 
     releaseHoldSlider.slider.removeListener (&holdReleaseTime);
 
-    for (auto* button : { &syncGroup.holdButton, &syncGroup.syncButton, &syncGroup.shiftButton, &syncGroup.bpmButton })
+    for (auto* button : syncGroup.getButtons())
         button->removeListener (this);
 }
 
@@ -200,7 +196,7 @@ void AdvancedGUI::setUpButtons()
     bypassButton.setToggleable (true);
     bypassButton.setLookAndFeel (&powerButtonLAF);
 
-    for (auto* groupButton : { &syncGroup.holdButton, &syncGroup.syncButton, &syncGroup.shiftButton, &syncGroup.bpmButton })
+    for (auto* groupButton : syncGroup.getButtons())
         groupButton->addListener (this);
 
     // The two halves of the automatic attack / release pair toggle on click.
@@ -299,9 +295,6 @@ void AdvancedGUI::HoldReleaseTime::sliderValueChanged (juce::Slider* slider)
 void AdvancedGUI::updateEnablement()
 {
     auto& group = syncGroup;
-    const std::array<juce::Component*, 6> groupControls {
-        &group.syncButton, &group.holdButton, &group.shiftButton, &group.bpmButton, &group.noteValueBox, &group.bpmEditor
-    };
 
     if (bypassButton.getToggleState())
     {
@@ -312,8 +305,11 @@ void AdvancedGUI::updateEnablement()
         for (auto* button : buttons)
             button->setEnabled (false);
 
-        for (auto* control : groupControls)
-            control->setEnabled (false);
+        for (auto* groupButton : group.getButtons())
+            groupButton->setEnabled (false);
+
+        group.noteValueBox.setEnabled (false);
+        group.bpmEditor.setEnabled (false);
 
         simpleButton.setEnabled (true);
         return;
@@ -323,9 +319,6 @@ void AdvancedGUI::updateEnablement()
         slider->setEnabled (true);
 
     for (auto* button : buttons)
-        button->setEnabled (true);
-
-    for (auto* button : std::initializer_list<juce::Button*> { &group.syncButton, &group.holdButton, &group.shiftButton, &group.bpmButton, &bypassButton })
         button->setEnabled (true);
 
     // The release mode as the engine picks it: beat-grid hold, host sync, typed tempo, the
@@ -415,8 +408,7 @@ void AdvancedGUI::resized()
     os8xButton.setBounds (os4xButton.getRight(), oversamplingButton.getY(), 20, 20);
 
     if (logo != nullptr)
-        logo->setTransformToFit (juce::Rectangle<int> (12, 12, juce::jmax (0, w - static_cast<int> (w / 1.5) - 24), juce::jmax (0, bands.header - 24)).toFloat(),
-                                 juce::RectanglePlacement::xLeft);
+        logo->setTransformToFit (logoArea (w, bands.header, 12), juce::RectanglePlacement::xLeft);
 
     if (nameArtwork != nullptr)
         nameArtwork->setTransformToFit (juce::Rectangle<int> (w / 3 + 14, 14, juce::jmax (0, w - 2 * (w / 3) - 28), juce::jmax (0, bands.header - 28)).toFloat(),

@@ -1,5 +1,6 @@
 #include "gui/Histogram.h"
 
+#include "gui/LevelScale.h"
 #include "gui/lookandfeel/Palette.h"
 
 #include <algorithm>
@@ -11,12 +12,6 @@ namespace
 {
 constexpr float silenceDb = -60.0f;
 constexpr float noReductionDb = 0.0f;
-
-/** Everything is drawn on one vertical scale: -60 dB at the bottom edge, +1 dB at the top. */
-float heightOf (float db, float top, float bottom)
-{
-    return (db + 60.0f) * (top - bottom) / 61.0f + bottom;
-}
 
 /** A history value as it is drawn: NaN as the ring's empty value, and infinities limited, so
     that every coordinate stays finite. */
@@ -161,18 +156,17 @@ void Histogram::drawHistory (juce::Graphics& g, juce::Rectangle<float> area)
         g.strokePath (levelPath, juce::PathStrokeType (2.0f));
     }
 
-    const auto reduction = createGainReductionPath (gainReductionPath, gainReductionHistory, area);
+    const auto hasReduction = buildGainReductionPath (gainReductionPath, gainReductionHistory, area);
     g.setColour (reductionRedColour);
 
-    if (! reduction.isEmpty())
+    if (hasReduction)
     {
         g.strokePath (gainReductionPath, juce::PathStrokeType (2.0f));
     }
     else
     {
         // No reduction: the flat line at the 0 dB height.
-        const auto bottom = area.getBottom();
-        const auto y0 = bottom - bottom * 60.0f / 61.0f;
+        const auto y0 = heightOf (noReductionDb, 0.0f, area.getBottom());
         g.drawLine (area.getX() + 1.0f, y0, area.getRight() - 1.0f, y0, 2.0f);
     }
 }
@@ -217,7 +211,7 @@ void Histogram::drawTransferCurve (juce::Graphics& g)
     // vertical scale.
     const auto inputSpan = w - w / 3.0f;
     const auto xT = inputSpan * (t + 60.0f) / 61.0f;
-    const auto yT = h - h * (t + 60.0f) / 61.0f;
+    const auto yT = heightOf (t, 0.0f, h);
 
     // An input of +1 dB comes out at t + (1 - t) / r.
     const auto xE = inputSpan;
@@ -265,22 +259,15 @@ juce::Path Histogram::createLevelPath (juce::Path& path, const HistoryBuffer& hi
     return closed;
 }
 
-juce::Path Histogram::createGainReductionPath (juce::Path& path, const HistoryBuffer& history, juce::Rectangle<float> area)
+bool Histogram::buildGainReductionPath (juce::Path& path, const HistoryBuffer& history, juce::Rectangle<float> area)
 {
     const auto top = area.getY();
     const auto bottom = area.getBottom();
     if (! buildCurve (path, history, noReductionDb, area.getWidth(), top, bottom))
-        return {};
+        return false;
 
     // A steady reduction is drawn at its own height; only a history with no reduction at all
     // leaves the caller its flat line at 0 dB.
-    if (! hasRise (path) && path.getBounds().getY() == heightOf (noReductionDb, top, bottom))
-        return {};
-
-    juce::Path closed (path);
-    closed.lineTo (area.getRight(), top);
-    closed.lineTo (area.getX(), top);
-    closed.closeSubPath();
-    return closed;
+    return hasRise (path) || path.getBounds().getY() != heightOf (noReductionDb, top, bottom);
 }
 } // namespace Gui

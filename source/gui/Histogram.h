@@ -63,8 +63,9 @@ private:
         empty path when there is nothing to fill (silence, or no room for a curve). */
     juce::Path createLevelPath (juce::Path& path, const HistoryBuffer& history, juce::Rectangle<float> area);
 
-    /** Builds the open curve of the gain-reduction history into path; the result is empty when
-        the curve lies flat on the 0 dB line (no reduction) or has no room. */
-    juce::Path createGainReductionPath (juce::Path& path, const HistoryBuffer& history, juce::Rectangle<float> area);
+    /** Builds the open curve of the gain-reduction history into path. Returns false when the
+        curve lies flat on the 0 dB line (no reduction) or has no room, so that nothing of it is
+        to be drawn. */
+    bool buildGainReductionPath (juce::Path& path, const HistoryBuffer& history, juce::Rectangle<float> area);
 };
 } // namespace Gui

@@ -1,5 +1,6 @@
 #include "gui/Meter.h"
 
+#include "gui/LevelScale.h"
 #include "gui/lookandfeel/Palette.h"
 
 namespace Gui
@@ -238,24 +239,24 @@ void Meter::paint (juce::Graphics& g)
         drawValueLabel (g, band, gainReductionMeter.peak);
     }
 
-    // The scale: -60 .. +1 dB from the bottom edge up to the header.
+    // The scale: -60 .. +1 dB from the bottom edge up to the header, written from -48 dB up to
+    // 0 dB (-12 dB beside the level columns only).
     const auto top = headerHeight;
     const auto bottom = h;
     const int lastMark = levelOnly ? 4 : 5;
 
-    for (int k = 0; k <= lastMark; ++k)
+    g.setFont (11.0f);
+    g.setColour (textColour);
+
+    for (int k = 1; k <= lastMark; ++k)
     {
         const auto markDb = scaleFloorDb + scaleStepDb * (float) k;
-        const auto y = (markDb + 60.0f) * (top - bottom) / 61.0f + bottom;
+        const auto y = heightOf (markDb, top, bottom);
 
-        g.setFont (11.0f);
-        g.setColour (textColour);
-
-        if (markDb > scaleFloorDb && markDb <= 0.0f)
-            g.drawText (juce::String ((int) markDb),
-                        juce::Rectangle<int> ((int) (scaleColumn.getX() - 1.0f), (int) y, (int) scaleColumn.getWidth(), 1),
-                        juce::Justification::centred,
-                        true);
+        g.drawText (juce::String ((int) markDb),
+                    juce::Rectangle<int> ((int) (scaleColumn.getX() - 1.0f), (int) y, (int) scaleColumn.getWidth(), 1),
+                    juce::Justification::centred,
+                    true);
     }
 }
 

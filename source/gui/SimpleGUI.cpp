@@ -1,8 +1,8 @@
 #include "gui/SimpleGUI.h"
 
-#include "BinaryData.h"
 #include "engine/PluginProcessor.h"
 #include "gui/Attachments.h"
+#include "gui/Logo.h"
 #include "gui/lookandfeel/Palette.h"
 
 namespace Gui
@@ -12,13 +12,10 @@ SimpleGUI::SimpleGUI (OrvCompressorAudioProcessor& processor) : audioProcessor (
     sliders.add (&thresholdSlider, &outputSlider);
     buttons.add (&advancedButton, &autoMakeupButton, &bypassButton, &oversamplingButton, &os4xButton, &os8xButton);
 
-    logo = juce::Drawable::createFromImageData (BinaryData::orvLogoSVG_svg, (size_t) BinaryData::orvLogoSVG_svgSize);
+    logo = createLogo();
 
     if (logo != nullptr)
-    {
         addAndMakeVisible (*logo);
-        logo->replaceColour (juce::Colours::black, juce::Colours::white.withAlpha (0.8f));
-    }
 
     addAndMakeVisible (gainReductionMeter);
 
@@ -142,16 +139,9 @@ void SimpleGUI::resized()
     os4xButton.setBounds (oversamplingButton.getRight(), oversamplingButton.getY(), 20, 20);
     os8xButton.setBounds (os4xButton.getRight(), oversamplingButton.getY(), 20, 20);
 
+    // The logo sits in the left third of the top band.
     if (logo != nullptr)
-    {
-        // The logo sits in the left third of the top band.
-        const auto logoArea = juce::Rectangle<int> (8,
-                                                    8,
-                                                    juce::jmax (0, juce::jmax (0, w - (int) (w / 1.5)) - 16),
-                                                    juce::jmax (0, top - 16));
-
-        logo->setTransformToFit (logoArea.toFloat(), juce::RectanglePlacement (juce::RectanglePlacement::xLeft));
-    }
+        logo->setTransformToFit (logoArea (w, top, 8), juce::RectanglePlacement::xLeft);
 }
 
 //==============================================================================

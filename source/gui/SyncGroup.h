@@ -29,6 +29,9 @@ public:
     void resized() override;
     void buttonClicked (juce::Button* button) override;
 
+    /** The four mode switches: "Sync", "Hold", "Shift", "Bpm". */
+    const juce::Array<juce::TextButton*>& getButtons() const noexcept { return buttons; }
+
     juce::TextButton syncButton;
     juce::TextButton holdButton;
     juce::TextButton shiftButton;

@@ -12,7 +12,7 @@ float finiteOr (float value, float fallback)
     return std::isfinite (value) ? value : fallback;
 }
 
-/** The knob of both rotary looks: a disc of radius min(w / 2, h / 2), a pointer from 0.6 to 0.9
+/** The knob of the rotary looks: a disc of radius min(w / 2, h / 2), a pointer from 0.6 to 0.9
     of the radius turned to the knob's position, and the knob's text over it. */
 void drawKnob (juce::Graphics& g, int x, int y, int width, int height, float position,
                float startAngle, float endAngle, juce::Slider& knob, const juce::Font& font,
@@ -67,37 +67,27 @@ juce::String knobText (const juce::Slider& knob, const juce::String& suffix)
     return knob.getName();
 }
 
-ThresholdSliderLAF::ThresholdSliderLAF() : font (lookFont (22.0f)) {}
+KnobLAF::KnobLAF (float defaultFontHeight) : font (lookFont (defaultFontHeight)) {}
+KnobLAF::~KnobLAF() = default;
+
+void KnobLAF::setFont (juce::Font newFont)
+{
+    font = withLookTypeface (newFont);
+}
+
+void KnobLAF::drawRotarySlider (juce::Graphics& g, int x, int y, int width, int height,
+                                float sliderPosProportional, float rotaryStartAngle,
+                                float rotaryEndAngle, juce::Slider& slider)
+{
+    drawKnob (g, x, y, width, height, sliderPosProportional, rotaryStartAngle, rotaryEndAngle,
+              slider, font, suffix);
+}
+
+ThresholdSliderLAF::ThresholdSliderLAF() : KnobLAF (22.0f) {}
 ThresholdSliderLAF::~ThresholdSliderLAF() = default;
 
-void ThresholdSliderLAF::setFont (juce::Font newFont)
-{
-    font = withLookTypeface (newFont);
-}
-
-void ThresholdSliderLAF::drawRotarySlider (juce::Graphics& g, int x, int y, int width, int height,
-                                           float sliderPosProportional, float rotaryStartAngle,
-                                           float rotaryEndAngle, juce::Slider& slider)
-{
-    drawKnob (g, x, y, width, height, sliderPosProportional, rotaryStartAngle, rotaryEndAngle,
-              slider, font, suffix);
-}
-
-GeneralSliderLAF::GeneralSliderLAF() : font (lookFont (13.0f)) {}
+GeneralSliderLAF::GeneralSliderLAF() : KnobLAF (13.0f) {}
 GeneralSliderLAF::~GeneralSliderLAF() = default;
-
-void GeneralSliderLAF::setFont (juce::Font newFont)
-{
-    font = withLookTypeface (newFont);
-}
-
-void GeneralSliderLAF::drawRotarySlider (juce::Graphics& g, int x, int y, int width, int height,
-                                         float sliderPosProportional, float rotaryStartAngle,
-                                         float rotaryEndAngle, juce::Slider& slider)
-{
-    drawKnob (g, x, y, width, height, sliderPosProportional, rotaryStartAngle, rotaryEndAngle,
-              slider, font, suffix);
-}
 
 LinearSliderLAF::LinearSliderLAF() = default;
 LinearSliderLAF::~LinearSliderLAF() = default;
