@@ -30,6 +30,7 @@ set(QUELLMARK_SOURCES
     ${QUELLMARK_ROOT}/source/gui/CompoundSliders.cpp
     ${QUELLMARK_ROOT}/source/gui/GainMeters.cpp
     ${QUELLMARK_ROOT}/source/gui/Histogram.cpp
+    ${QUELLMARK_ROOT}/source/gui/KeptImage.cpp
     ${QUELLMARK_ROOT}/source/gui/Logo.cpp
     ${QUELLMARK_ROOT}/source/gui/Meter.cpp
     ${QUELLMARK_ROOT}/source/gui/lookandfeel/Fonts.cpp

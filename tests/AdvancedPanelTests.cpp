@@ -258,7 +258,7 @@ TEST (AdvancedPanel, LaysItsControlsOut)
     EXPECT_EQ (p.syncGroup.bpmEditor.getBounds(), juce::Rectangle<int> (50, 35, 50, 50));
     EXPECT_EQ (p.syncGroup.shiftButton.getBounds(), juce::Rectangle<int> (100, 60, 50, 25));
 
-    // The editor lays the hidden panel out at the simple face's size too.
+    // At another size the same rules place everything.
     p.setSize (300, 300);
     EXPECT_EQ (p.histogram.getBounds(), juce::Rectangle<int> (25, 34, 250, 166));
     EXPECT_EQ (p.inputMeter.getWidth(), 25);

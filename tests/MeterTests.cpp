@@ -92,6 +92,7 @@ TEST (SegmentMeter, levelLightsSegmentsFromTheBottomAndMarksTheHeldPeak)
         auto& level = column.meter.leftLevelMeter;
         level.value = c.value;
         level.peak = c.peak;
+        column.meter.refresh();
 
         const auto image = snapshotOf (column.meter);
 
@@ -129,6 +130,7 @@ TEST (SegmentMeter, gainReductionLightsSegmentsFromTheTopAndMarksTheHeldPeak)
         auto& reduction = column.meter.gainReductionMeter;
         reduction.value = c.value;
         reduction.peak = c.peak;
+        column.meter.refresh();
 
         const auto image = snapshotOf (column.meter);
 
@@ -318,7 +320,7 @@ TEST (SegmentMeter, resizingRebuildsTheSegmentsUnlit)
     OutputColumn column;
     auto& level = column.meter.leftLevelMeter;
     level.value = 0.0f;
-    snapshotOf (column.meter);
+    column.meter.refresh();
     ASSERT_EQ (litSegments (level).size(), 75u);
 
     column.meter.setSize (54, 200);

@@ -29,18 +29,6 @@ int chosenOversamplingFactor (const SimpleCompressor& compressor)
     return compressor.os4XParam->get() ? 4 : (compressor.os8XParam->get() ? 8 : 0);
 }
 
-/** The histogram's copy of the curve in force. The audio thread writes the gain computer's
-    settings once per block; each is read once, without a lock. */
-void copyCurveSettings (const ReductionStage& stage, Histogram& histogram)
-{
-    const float thresholdDb = stage.thresholdDb;
-    const float kneeWidthDb = stage.kneeWidthDb;
-    const float ratio = stage.ratio;
-    histogram.thresholdDb = thresholdDb;
-    histogram.kneeWidthDb = kneeWidthDb;
-    histogram.ratio = ratio;
-}
-
 /** The release modes, in the order in which the engine picks one per block. */
 enum class ReleaseMode
 {
@@ -104,14 +92,26 @@ AdvancedGUI::AdvancedGUI (OrvCompressorAudioProcessor& processor)
         nameArtwork->replaceColour (juce::Colours::white, juce::Colour (0xccffffff));
     }
 
-    copyCurveSettings (processor.compressor.reductionStage, histogram);
+    copyCurveSettings();
 
+    // The panel, the meter columns and the histogram paint all of their areas, so that nothing
+    // behind them is painted again when they change.
+    setOpaque (true);
     outputMeter.backgroundColour = panelColour;
     outputMeter.textColour = juce::Colours::grey;
     outputMeter.levelOnly = false;
+    outputMeter.setOpaque (true);
     inputMeter.backgroundColour = panelColour;
     inputMeter.textColour = juce::Colours::grey;
     inputMeter.levelOnly = true;
+    inputMeter.setOpaque (true);
+    histogram.backgroundColour = panelColour;
+    histogram.setOpaque (true);
+
+    // The controls the threshold knob's arc reaches under are kept as pictures: the arc moves
+    // with the level all the time.
+    for (juce::Component* neighbour : { (juce::Component*) &showKneeButton, (juce::Component*) &autoThresholdButton, (juce::Component*) &limitSlider })
+        neighbour->setBufferedToImage (true);
 
     releaseHoldSlider.slider.addListener (&holdReleaseTime);
 
@@ -355,12 +355,27 @@ void AdvancedGUI::updateEnablement()
 }
 
 //==============================================================================
+void AdvancedGUI::copyCurveSettings()
+{
+    // The audio thread writes the gain computer's settings once per block; each is read once,
+    // without a lock.
+    const auto& stage = audioProcessor->compressor.reductionStage;
+    const float thresholdDb = stage.thresholdDb;
+    const float kneeWidthDb = stage.kneeWidthDb;
+    const float ratio = stage.ratio;
+    histogram.thresholdDb = thresholdDb;
+    histogram.kneeWidthDb = kneeWidthDb;
+    histogram.ratio = ratio;
+}
+
+void AdvancedGUI::setPeakTimersRunning (bool shouldRun)
+{
+    outputMeter.setPeakTimersRunning (shouldRun);
+    inputMeter.setPeakTimersRunning (shouldRun);
+}
+
 void AdvancedGUI::paint (juce::Graphics& g)
 {
-    // The histogram is not opaque: each of its repaints runs this first, so it draws with the
-    // settings of the same pass.
-    copyCurveSettings (audioProcessor->compressor.reductionStage, histogram);
-
     g.fillAll (panelColour);
 
     const int w = getWidth();

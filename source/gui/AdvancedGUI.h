@@ -33,10 +33,14 @@ public:
 
     void paint (juce::Graphics& g) override;
     void resized() override;
+    void visibilityChanged() override;
     void buttonClicked (juce::Button* button) override;
 
     /** One editor tick's values: the five smoothed levels, then the block levels and the
-        deepest gain reduction. */
+        deepest gain reduction. Also copies the gain computer's threshold, knee width and ratio
+        into the histogram. Repaints only what changed: the segments and peak texts of the
+        meter columns, the arc's stretch around the knob, and the histogram, which scrolls;
+        nothing while the panel is hidden (it shows its values when shown again). */
     void updateMeters (float overallInputDb,
                        float inputLeftDb,
                        float inputRightDb,
@@ -45,6 +49,9 @@ public:
                        float inputDb,
                        float gainReductionDb,
                        float compressedDb);
+
+    /** Starts or stops the meter columns' peak timers (stopped while nothing can be seen). */
+    void setPeakTimersRunning (bool shouldRun);
 
 private:
     OrvCompressorAudioProcessor* audioProcessor;
@@ -90,6 +97,13 @@ private:
         AdvancedGUI& panel;
         bool holding = false;
     };
+
+    /** The histogram's copy of the curve in force. */
+    void copyCurveSettings();
+
+    /** Repaints what the meter values written since change: the segments, peak texts, arc
+        stretch and histogram rows. */
+    void showMeterValues();
 
     void setUpSliders();
     void setUpButtons();

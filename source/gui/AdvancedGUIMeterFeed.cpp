@@ -17,22 +17,38 @@ void AdvancedGUI::updateMeters (float overallInputDb,
     // the output column shows no reduction either.
     const bool bypassed = audioProcessor->compressor.bypassParam->get(); // on at 0.5 or more
 
-    // A column's repaint covers its sub-meters, which lie inside it, and its peak texts.
     outputMeter.leftLevelMeter.value = outputLeftDb;
     outputMeter.rightLevelMeter.value = outputRightDb;
     outputMeter.gainReductionMeter.value = bypassed ? 0.0f : gainReductionDb;
-    outputMeter.repaint();
 
     histogram.inputHistory.push (bypassed ? -60.0f : inputDb);
     histogram.gainReductionHistory.push (bypassed ? 0.0f : gainReductionDb);
     histogram.compressedHistory.push (bypassed ? -60.0f : compressedDb);
-    histogram.repaint();
+    copyCurveSettings();
 
     thresholdSlider.meter.value = overallInputDb;
-    thresholdSlider.meter.repaint();
 
     inputMeter.leftLevelMeter.value = inputLeftDb;
     inputMeter.rightLevelMeter.value = inputRightDb;
-    inputMeter.repaint();
+
+    // Hidden behind the simple face the panel keeps its values; shown, it shows them.
+    if (isVisible())
+        showMeterValues();
+}
+
+void AdvancedGUI::showMeterValues()
+{
+    // A column's refresh repaints the segments and peak texts that changed; the histogram
+    // scrolls by one column and repaints the rows its curves reach.
+    outputMeter.refresh();
+    histogram.repaintChanges();
+    thresholdSlider.meter.refresh();
+    inputMeter.refresh();
+}
+
+void AdvancedGUI::visibilityChanged()
+{
+    if (isVisible())
+        showMeterValues();
 }
 } // namespace Gui

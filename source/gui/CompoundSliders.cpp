@@ -16,6 +16,10 @@ ThresholdSlider::ThresholdSlider()
     slider.setSliderStyle (juce::Slider::RotaryVerticalDrag);
     slider.setTextBoxStyle (juce::Slider::NoTextBox, true, 0, 0);
     slider.setLookAndFeel (&lookAndFeel);
+
+    // The arc behind the knob moves with the level all the time: the knob is drawn once and
+    // kept, and drawn again only when it changes.
+    slider.setBufferedToImage (true);
 }
 
 ThresholdSlider::~ThresholdSlider()

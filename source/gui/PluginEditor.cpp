@@ -143,9 +143,7 @@ void OrvCompressorAudioProcessorEditor::timerCallback()
                               gainReductionDb,
                               compressedDb);
 
-    // The simple face, shown or not; its repaint covers the arc and the bar inside it.
-    simpleGui.thresholdSlider.meter.value = audioProcessor.overallInputLevel.getCurrentValue();
-    simpleGui.gainReductionMeter.value = audioProcessor.compressor.bypassParam->get() ? 0.0f : gainReductionDb;
-    simpleGui.gainReductionReadout = simpleGui.gainReductionMeter.peak;
-    simpleGui.repaint();
+    // The simple face, shown or not.
+    simpleGui.updateMeters (audioProcessor.overallInputLevel.getCurrentValue(),
+                            audioProcessor.compressor.bypassParam->get() ? 0.0f : gainReductionDb);
 }

@@ -9,6 +9,8 @@ namespace Gui
 {
 SimpleGUI::SimpleGUI (OrvCompressorAudioProcessor& processor) : audioProcessor (processor)
 {
+    setOpaque (true);
+
     sliders.add (&thresholdSlider, &outputSlider);
     buttons.add (&advancedButton, &autoMakeupButton, &bypassButton, &oversamplingButton, &os4xButton, &os8xButton);
 
@@ -103,13 +105,37 @@ void SimpleGUI::paint (juce::Graphics& g)
     g.fillRect (0, h - bottom, w, bottom);
 
     // The held reduction in whole dB, above the bar.
+    const auto readout = readoutArea();
+
+    if (g.clipRegionIntersects (readout))
+    {
+        g.setColour (juce::Colours::grey);
+        g.setFont (8.0f);
+        g.drawText (juce::String ((int) gainReductionReadout), readout, juce::Justification::centred, true);
+    }
+}
+
+juce::Rectangle<int> SimpleGUI::readoutArea() const
+{
     const auto meterBounds = gainReductionMeter.getBounds();
-    g.setColour (juce::Colours::grey);
-    g.setFont (8.0f);
-    g.drawText (juce::String ((int) gainReductionReadout),
-                juce::Rectangle<int> (meterBounds.getX() - 9, meterBounds.getY() - 18, 25, 20),
-                juce::Justification::centred,
-                true);
+    return { meterBounds.getX() - 9, meterBounds.getY() - 18, 25, 20 };
+}
+
+void SimpleGUI::updateMeters (float overallInputDb, float gainReductionDb)
+{
+    thresholdSlider.meter.value = overallInputDb;
+    thresholdSlider.meter.refresh();
+
+    gainReductionMeter.value = gainReductionDb;
+    gainReductionMeter.refresh();
+
+    // The readout shows the peak as the bar's latest paint left it.
+    const auto readout = gainReductionMeter.peak;
+
+    if ((int) readout != (int) gainReductionReadout)
+        repaint (readoutArea());
+
+    gainReductionReadout = readout;
 }
 
 void SimpleGUI::resized()

@@ -20,8 +20,8 @@ namespace Gui
     preset menu, bypass, oversampling and the switch to the advanced face.
 
     Its controls are attached to the simple interface's parameters and to "simpleInterface" and
-    "bypass" of the main tree. The editor's tick writes the arc's and the bar's values and the
-    readout; everything else is the panel's own.
+    "bypass" of the main tree. The editor's tick hands it the arc's and the bar's values
+    (updateMeters); everything else is the panel's own. It paints its whole area (opaque).
 */
 class SimpleGUI : public juce::Component,
                   public juce::Button::Listener
@@ -35,7 +35,16 @@ public:
 
     void buttonClicked (juce::Button* button) override;
 
+    /** One editor tick's values: the overall input level for the arc around the knob and the
+        reduction for the bar. Repaints only what they change: the arc's stretch between the
+        old level and the new, the bar while it shows a reduction or a held peak, and the
+        readout when its number changes. */
+    void updateMeters (float overallInputDb, float gainReductionDb);
+
 private:
+    /** Where the readout is written, above the bar. */
+    juce::Rectangle<int> readoutArea() const;
+
     OrvCompressorAudioProcessor& audioProcessor;
 
     juce::Slider outputSlider;
