@@ -33,6 +33,7 @@ set(QUELLMARK_SOURCES
     ${QUELLMARK_ROOT}/source/gui/KeptImage.cpp
     ${QUELLMARK_ROOT}/source/gui/Logo.cpp
     ${QUELLMARK_ROOT}/source/gui/Meter.cpp
+    ${QUELLMARK_ROOT}/source/gui/WindowViewability.cpp
     ${QUELLMARK_ROOT}/source/gui/lookandfeel/Fonts.cpp
     ${QUELLMARK_ROOT}/source/gui/lookandfeel/SliderLooks.cpp
     ${QUELLMARK_ROOT}/source/gui/lookandfeel/ButtonLooks.cpp

@@ -323,10 +323,14 @@ TEST_F (SimpleFace, LaysItsControlsOutAtBothEditorSizes)
     EXPECT_GT (logoBounds.getWidth(), 21.0f);
     EXPECT_LE (logoBounds.getRight(), 92.0f);
 
-    // Hidden behind the advanced face, it is laid out at 650 x 546 too.
+    // Hidden behind the advanced face, it keeps its own size and layout.
     h.set ("simpleInterface", 0.0f);
     EXPECT_FALSE (face.isVisible());
-    EXPECT_EQ (face.getBounds(), juce::Rectangle<int> (0, 0, 650, 546));
+    EXPECT_EQ (face.getBounds(), juce::Rectangle<int> (0, 0, 300, 300));
+    EXPECT_EQ (controls.output.getBounds(), juce::Rectangle<int> (280, 67, 15, 159));
+
+    // At the advanced face's size the same rules place everything.
+    face.setSize (650, 546);
     EXPECT_EQ (controls.output.getBounds(), juce::Rectangle<int> (630, 98, 15, 350));
     EXPECT_EQ (controls.presets.getBounds(), juce::Rectangle<int> (216, 4, 218, 60));
 }

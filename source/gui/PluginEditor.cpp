@@ -2,6 +2,8 @@
 
 #include "engine/PluginProcessor.h"
 #include "gui/Attachments.h"
+#include "gui/WindowViewability.h"
+#include "gui/lookandfeel/Palette.h"
 
 #include <cmath>
 #include <limits>
@@ -76,12 +78,24 @@ OrvCompressorAudioProcessorEditor::~OrvCompressorAudioProcessorEditor()
     simpleInterfaceToggle.removeListener (this);
 }
 
-void OrvCompressorAudioProcessorEditor::paint (juce::Graphics&) {}
+void OrvCompressorAudioProcessorEditor::paint (juce::Graphics& g)
+{
+    // Only where the shown face does not reach: the faces paint all of their own areas.
+    g.fillAll (panelColour);
+}
+
+void OrvCompressorAudioProcessorEditor::paintOverChildren (juce::Graphics&)
+{
+    // A window shown again is painted: look at once rather than at the next check.
+    if (! viewable)
+        paintedWhileUnseen = true;
+}
 
 void OrvCompressorAudioProcessorEditor::resized()
 {
-    advancedGui.setBounds (0, 0, getWidth(), getHeight());
-    simpleGui.setBounds (0, 0, getWidth(), getHeight());
+    // Each face at its own size at the top-left, whatever room the host gives.
+    advancedGui.setBounds (0, 0, advancedWidth, advancedHeight);
+    simpleGui.setBounds (0, 0, simpleWidth, simpleHeight);
 }
 
 //==============================================================================
@@ -116,11 +130,45 @@ void OrvCompressorAudioProcessorEditor::showFace (bool simple)
 }
 
 //==============================================================================
-void OrvCompressorAudioProcessorEditor::timerCallback()
+void OrvCompressorAudioProcessorEditor::drainBlocks()
 {
     audioProcessor.inputFifo.pull (inputBlock);
     audioProcessor.compressedFifo.pull (compressedBlock);
     audioProcessor.outputFifo.pull (outputBlock);
+}
+
+bool OrvCompressorAudioProcessorEditor::watchViewability()
+{
+    if (--ticksUntilViewabilityCheck > 0 && ! paintedWhileUnseen)
+        return viewable;
+
+    ticksUntilViewabilityCheck = ticksBetweenViewabilityChecks;
+    paintedWhileUnseen = false;
+
+    const bool nowViewable = Gui::isInViewableWindow (*this);
+
+    if (nowViewable != viewable)
+    {
+        viewable = nowViewable;
+        advancedGui.setPeakTimersRunning (viewable);
+
+        if (viewable)
+            repaint();
+    }
+
+    return viewable;
+}
+
+void OrvCompressorAudioProcessorEditor::timerCallback()
+{
+    // Unseen, the editor keeps the hand-over moving and nothing else.
+    if (! watchViewability())
+    {
+        drainBlocks();
+        return;
+    }
+
+    drainBlocks();
 
     const auto inputDb = blockDb (inputBlock);
     const auto [inputLeftDb, inputRightDb] = channelPairDb (inputBlock);

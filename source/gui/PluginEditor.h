@@ -11,7 +11,14 @@ class OrvCompressorAudioProcessor;
 
 /** The plug-in's editor: shows the simple face (300 x 300) or the advanced face (650 x 546) as
     "simpleInterface" says, and carries the processor's blocks and levels into both faces' meters
-    on a 5 ms tick. It draws nothing itself and never offers resizing.
+    on a 5 ms tick. It never offers resizing; where a host gives it more room than its face, the
+    face keeps its size and layout at the top-left and the editor fills the rest with the
+    panel colour.
+
+    While its window cannot be seen (hidden, minimised, or inside a hidden window, as a host may
+    leave a "closed" plug-in window), the tick only takes the blocks off the hand-over and does
+    nothing else: no meter moves, nothing is painted, the meters' peak timers stop. Shown again,
+    it picks up at once with the current blocks.
 */
 class OrvCompressorAudioProcessorEditor : public juce::AudioProcessorEditor,
                                           public juce::Timer,
@@ -22,10 +29,11 @@ public:
     ~OrvCompressorAudioProcessorEditor() override;
 
     void paint (juce::Graphics& g) override;
+    void paintOverChildren (juce::Graphics& g) override;
     void resized() override;
 
     /** The tick: drains the block FIFOs, measures, advances the meter smoothers and hands the
-        values to both faces. */
+        values to both faces; while the window cannot be seen, only drains the FIFOs. */
     void timerCallback() override;
 
     /** Follows "simpleInterface": the attached face switch reports every change of it here. */
@@ -38,6 +46,19 @@ private:
     /** Shows one face, takes its size and, only where the parameter holds something else,
         tells the host. */
     void showFace (bool simple);
+
+    /** Takes the pending blocks off the FIFOs into the block copies. */
+    void drainBlocks();
+
+    /** Whether the window can be seen, asked of the window system every few ticks (and at once
+        after a paint while it could not be seen, as a window shown again is painted); on a
+        change the faces stop or start and, shown again, are painted afresh. */
+    bool watchViewability();
+
+    static constexpr int ticksBetweenViewabilityChecks = 20;
+    bool viewable = true;
+    bool paintedWhileUnseen = false;
+    int ticksUntilViewabilityCheck = 0;
 
     juce::ToggleButton simpleInterfaceToggle;
     std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment> simpleInterfaceAttachment;
