@@ -6,6 +6,11 @@
 //   QuellmarkPictures simple   docs/images/simple-face.png [scale]
 //   QuellmarkPictures advanced advanced-face.png [scale]
 //   QuellmarkPictures artwork  artwork.png [scale]     (the logo and the name on the panel colour)
+//   QuellmarkPictures compare  before.png after.png [differences.png]
+//
+// compare counts the pixels of two pictures of the same size that differ, and those that differ
+// by more than 8/255 in a channel; it fails (exit status 1) when these are more than 1 % of the
+// pixels. The optional third file shows where: white for more than 8/255, grey for less.
 
 #include "MusicSignal.h"
 
@@ -15,6 +20,7 @@
 #include "gui/lookandfeel/Palette.h"
 
 #include <cstdio>
+#include <cstdlib>
 
 namespace
 {
@@ -117,6 +123,62 @@ juce::Image renderArtwork (float scale)
     name->drawWithin (g, { 10.0f, 220.0f, 500.0f, 130.0f }, juce::RectanglePlacement::centred, 1.0f);
     return image;
 }
+/** The largest difference of two pixels in any channel (alpha included), 0 .. 255. */
+int channelDifference (juce::Colour a, juce::Colour b)
+{
+    return juce::jmax (std::abs (a.getRed() - b.getRed()), std::abs (a.getGreen() - b.getGreen()),
+                       std::abs (a.getBlue() - b.getBlue()), std::abs (a.getAlpha() - b.getAlpha()));
+}
+
+int compare (const juce::File& beforeFile, const juce::File& afterFile, const juce::File& differencesFile)
+{
+    constexpr int tolerance = 8;
+    constexpr double allowedShare = 0.01;
+
+    const auto before = juce::ImageFileFormat::loadFrom (beforeFile);
+    const auto after = juce::ImageFileFormat::loadFrom (afterFile);
+
+    if (! before.isValid() || ! after.isValid() || before.getBounds() != after.getBounds())
+    {
+        std::fprintf (stderr, "cannot compare: both pictures must load and have the same size\n");
+        return 2;
+    }
+
+    juce::Image differences (juce::Image::RGB, before.getWidth(), before.getHeight(), true);
+    int differing = 0, beyondTolerance = 0, largest = 0;
+
+    for (int y = 0; y < before.getHeight(); ++y)
+    {
+        for (int x = 0; x < before.getWidth(); ++x)
+        {
+            const auto difference = channelDifference (before.getPixelAt (x, y), after.getPixelAt (x, y));
+            largest = juce::jmax (largest, difference);
+
+            if (difference > 0)
+            {
+                ++differing;
+                differences.setPixelAt (x, y, juce::Colours::grey);
+            }
+
+            if (difference > tolerance)
+            {
+                ++beyondTolerance;
+                differences.setPixelAt (x, y, juce::Colours::white);
+            }
+        }
+    }
+
+    const auto pixels = before.getWidth() * before.getHeight();
+    const auto share = (double) beyondTolerance / (double) pixels;
+
+    std::printf ("%d pixels: %d differ (%.3f %%), %d by more than %d/255 (%.3f %%, allowed %.0f %%); largest difference %d/255\n",
+                 pixels, differing, 100.0 * differing / pixels, beyondTolerance, tolerance, 100.0 * share, 100.0 * allowedShare, largest);
+
+    if (differencesFile != juce::File() && ! writePng (differences, differencesFile))
+        std::fprintf (stderr, "could not write %s\n", differencesFile.getFullPathName().toRawUTF8());
+
+    return share <= allowedShare ? 0 : 1;
+}
 } // namespace
 
 int main (int argc, char** argv)
@@ -125,9 +187,16 @@ int main (int argc, char** argv)
 
     const juce::String what = argc > 1 ? argv[1] : "";
 
+    if (what == "compare" && argc >= 4)
+    {
+        const auto here = juce::File::getCurrentWorkingDirectory();
+        return compare (here.getChildFile (argv[2]), here.getChildFile (argv[3]), argc > 4 ? here.getChildFile (argv[4]) : juce::File());
+    }
+
     if (argc < 3 || ! (what == "simple" || what == "advanced" || what == "artwork"))
     {
-        std::fprintf (stderr, "usage: %s simple|advanced|artwork <output.png> [scale]\n", argv[0]);
+        std::fprintf (stderr, "usage: %s simple|advanced|artwork <output.png> [scale]\n"
+                              "       %s compare <before.png> <after.png> [differences.png]\n", argv[0], argv[0]);
         return 2;
     }
 
