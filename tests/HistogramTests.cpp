@@ -2,6 +2,7 @@
 // threshold line and the transfer curve, flat histories, and sizes and settings at the edges.
 
 #include "EditorHelpers.h"
+#include "WindowFrames.h"
 
 #include "gui/Histogram.h"
 #include "gui/lookandfeel/Palette.h"
@@ -425,4 +426,145 @@ TEST (Histogram, valuesThatAreNotNumbersDrawFiniteCurves)
     EXPECT_TRUE (isFinite (histogram.levelPath.getBounds()));
     EXPECT_TRUE (isFinite (histogram.gainReductionPath.getBounds()));
     EXPECT_TRUE (histogram.curvePath.isEmpty());
+}
+
+namespace
+{
+/** Pixels of two pictures that differ by more than a few levels in a channel, from the column
+    from on (a level or two moves where a clip cuts through a smoothed edge). */
+int differingPixelsFrom (const juce::Image& a, const juce::Image& b, int from)
+{
+    int differing = 0;
+
+    for (int y = 0; y < a.getHeight(); ++y)
+    {
+        for (int x = from; x < a.getWidth(); ++x)
+        {
+            const auto p = a.getPixelAt (x, y), q = b.getPixelAt (x, y);
+
+            if (std::abs (p.getRed() - q.getRed()) > 4 || std::abs (p.getGreen() - q.getGreen()) > 4
+                || std::abs (p.getBlue() - q.getBlue()) > 4)
+                ++differing;
+        }
+    }
+
+    return differing;
+}
+
+/** The advanced face's histogram, opaque over the panel colour. */
+void setUpLikeThePanel (Gui::Histogram& histogram)
+{
+    histogram.backgroundColour = panelColour;
+    histogram.setOpaque (true);
+    histogram.setSize (542, 302);
+}
+} // namespace
+
+TEST (Histogram, aScrolledPictureShowsWhatAPictureDrawnAfreshShows)
+{
+    Gui::Histogram histogram ("Gain Reduction");
+    setUpLikeThePanel (histogram);
+    histogram.thresholdDb = -20.0f;
+    histogram.kneeWidthDb = 6.0f;
+    histogram.ratio = 4.0f;
+
+    WindowFrames frames (histogram);
+    frames.paintWhole();
+
+    juce::Random random (7);
+    float level = -30.0f;
+
+    struct Phase
+    {
+        const char* name;
+        int values;
+        std::function<void (float& input, float& reduction, float& compressed)> next;
+        std::function<void()> change;
+    };
+
+    const auto silence = [] (float& input, float& reduction, float& compressed) { input = -60.0f; reduction = 0.0f; compressed = -60.0f; };
+    const auto music = [&] (float& input, float& reduction, float& compressed)
+    {
+        // A random walk with jumps and one-column spikes both ways.
+        level = juce::jlimit (-55.0f, 0.0f, level + (random.nextFloat() - 0.5f) * 6.0f);
+        input = random.nextInt (9) == 0 ? juce::jlimit (-60.0f, 1.0f, level + (random.nextFloat() - 0.5f) * 60.0f) : level;
+        reduction = juce::jmin (0.0f, (input + 20.0f) * -0.75f);
+        compressed = input + reduction;
+    };
+
+    // Loud and steady: the curves keep to the upper rows, so that the rows below them stop
+    // changing once quieter values have scrolled out.
+    const auto loud = [&] (float& input, float& reduction, float& compressed)
+    {
+        input = -8.0f + 2.0f * random.nextFloat();
+        reduction = -6.0f + random.nextFloat();
+        compressed = input + reduction;
+    };
+
+    const Phase phases[] = {
+        { "silence", 200, silence, {} },
+        { "music comes in", 400, music, {} },
+        { "loud, until the music has scrolled out", 700, loud, {} },
+        { "music again", 300, music, {} },
+        { "the threshold, knee and ratio move", 120, music, [&] { histogram.thresholdDb = -35.0f; histogram.kneeWidthDb = 20.0f; histogram.ratio = 2.0f; } },
+        { "the transfer curve hidden", 150, music, [&] { histogram.showKnee = false; } },
+        { "and shown again", 150, music, [&] { histogram.showKnee = true; } },
+        { "silence again, all across", 700, silence, {} },
+        { "a reduction alone", 300, [&] (float& input, float& reduction, float& compressed) { silence (input, reduction, compressed); reduction = -10.0f + 8.0f * random.nextFloat(); }, {} },
+        { "music after a click", 250, music, [&] { histogram.mouseDown ({ juce::Desktop::getInstance().getMainMouseSource(), {}, {}, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, &histogram, &histogram, {}, {}, {}, 1, false }); } },
+    };
+
+    for (const auto& phase : phases)
+    {
+        SCOPED_TRACE (phase.name);
+
+        if (phase.change)
+        {
+            phase.change();
+            histogram.repaintChanges();
+        }
+
+        // A tick pushes a value into each ring and asks for a repaint; a frame comes every
+        // one to four ticks.
+        for (int pushed = 0; pushed < phase.values;)
+        {
+            for (int ticks = 1 + random.nextInt (4); ticks > 0; --ticks, ++pushed)
+            {
+                float input, reduction, compressed;
+                phase.next (input, reduction, compressed);
+                histogram.inputHistory.push (input);
+                histogram.gainReductionHistory.push (reduction);
+                histogram.compressedHistory.push (compressed);
+                histogram.repaintChanges();
+            }
+
+            frames.paintFrame();
+        }
+
+        // Nothing painted earlier is left standing: the frames show what a paint of the whole
+        // histogram shows now.
+        EXPECT_EQ (differingPixelsFrom (frames.picture(), frames.paintedWhole(), 0), 0);
+
+        // The same values and settings in a histogram of its own, drawn at once.
+        Gui::Histogram afresh ("Gain Reduction");
+        setUpLikeThePanel (afresh);
+        afresh.thresholdDb = histogram.thresholdDb;
+        afresh.kneeWidthDb = histogram.kneeWidthDb;
+        afresh.ratio = histogram.ratio;
+        afresh.showKnee = histogram.showKnee;
+
+        for (auto [from, to] : { std::pair { &histogram.inputHistory, &afresh.inputHistory }, std::pair { &histogram.gainReductionHistory, &afresh.gainReductionHistory },
+                                 std::pair { &histogram.compressedHistory, &afresh.compressedHistory } })
+        {
+            to->values = from->values;
+            to->writeIndex = from->writeIndex.load();
+        }
+
+        WindowFrames afreshFrames (afresh);
+        afreshFrames.paintWhole();
+
+        // In its first columns the scrolled picture brings the curves in from the values that
+        // scrolled out, where a picture drawn afresh starts them flat on the oldest value.
+        EXPECT_EQ (differingPixelsFrom (frames.picture(), afreshFrames.picture(), 12), 0);
+    }
 }

@@ -59,6 +59,16 @@ public:
         paintFrame();
     }
 
+    /** A picture of the whole component as it is now, painted apart (the frames and the areas
+        asked for are left as they are). */
+    juce::Image paintedWhole()
+    {
+        juce::Image whole (juce::Image::ARGB, image.getWidth(), image.getHeight(), true);
+        juce::Graphics g (whole);
+        component.paintEntireComponent (g, true);
+        return whole;
+    }
+
     /** What the window shows: every frame painted so far, each over the last. */
     const juce::Image& picture() const { return image; }
 

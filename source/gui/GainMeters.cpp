@@ -87,17 +87,18 @@ juce::Rectangle<int> CircularGainMeter::bandArea (float fromDb, float toDb) cons
     const auto outer = arc.bandRadius + arc.bandThickness / 2.0f;
 
     // Both ends of the stretch, and the outermost points of the circle between them.
-    auto area = juce::Rectangle<float> (arc.pointAt (low, inner), arc.pointAt (low, outer))
-                    .getUnion (juce::Rectangle<float> (arc.pointAt (high, inner), arc.pointAt (high, outer)));
+    juce::Point<float> points[9] = { arc.pointAt (low, inner), arc.pointAt (low, outer), arc.pointAt (high, inner), arc.pointAt (high, outer) };
+    int numPoints = 4;
 
     for (int quarter = -2; quarter <= 2; ++quarter)
     {
         const auto angle = (float) quarter * juce::MathConstants<float>::halfPi;
 
         if (low < angle && angle < high)
-            area = area.getUnion (juce::Rectangle<float> (arc.pointAt (angle, outer), arc.pointAt (angle, outer)));
+            points[numPoints++] = arc.pointAt (angle, outer);
     }
 
+    const auto area = juce::Rectangle<float>::findAreaContainingPoints (points, numPoints);
     return area.expanded (2.0f).getSmallestIntegerContainer();
 }
 

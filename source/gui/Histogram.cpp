@@ -311,9 +311,19 @@ void Histogram::repaintChanges()
     if (! extent.drawsAnyCurve())
         return;
 
-    // The rows the curves reach, before and after; and the bottom-right corner, where the
-    // areas' closing edge in the last column shows through the rounded outline.
-    repaint (0, 0, getWidth(), juce::jmax (extent.curveRows, paintedExtent.curveRows));
+    // The rows the curves reach, before and after. In the first columns the kept picture
+    // brings the curves in from values that have already scrolled out of the rings: the rows
+    // they reached count until they are a curve's reach past the left edge.
+    recentCurveRows[recentMeasures++ % std::size (recentCurveRows)] = extent.curveRows;
+    auto rows = paintedExtent.curveRows;
+
+    for (const auto recent : recentCurveRows)
+        rows = juce::jmax (rows, recent);
+
+    repaint (0, 0, getWidth(), rows);
+
+    // And the bottom-right corner, where the areas' closing edge in the last column shows
+    // through the rounded outline.
     repaint (cornerSquares (getWidth(), getHeight())[3]);
     changesAskedFor = true;
 }
@@ -622,7 +632,9 @@ void Histogram::updateKeptHistory (float scale, const Extent& extent)
         return;
     }
 
-    if (newValues == 0)
+    // Nothing drawn but the background and the flat line: the picture drawn afresh is the same
+    // for every value pushed, and stays as it is.
+    if (newValues == 0 || ! extent.drawsAnyCurve())
         return;
 
     // The columns that came in, and the ones before them that the old end of the curves (its

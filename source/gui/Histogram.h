@@ -141,6 +141,10 @@ private:
     bool paintedValid = false;
     bool changesAskedFor = false;
 
+    /** How far down the curves reached at the last measures, a value pushed each. */
+    int recentCurveRows[16] {};
+    unsigned int recentMeasures = 0;
+
     KeptImage thresholdLine, panelEdge;
     float thresholdLineDb = 0.0f;
     int thresholdLineTop = 0;
