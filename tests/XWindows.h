@@ -18,4 +18,8 @@ void unmapWindow (unsigned long window);
 
 /** The X window of the component's peer. */
 unsigned long windowOf (juce::Component& component);
+
+/** Waits until the X server has done all that JUCE asked of it (JUCE does not flush its
+    requests after, for instance, hiding a window). */
+void sync();
 } // namespace XWindows

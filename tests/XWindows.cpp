@@ -46,6 +46,11 @@ void unmapWindow (unsigned long window)
     onTheDisplay ([&] (juce::X11Symbols& x, ::Display* display) { x.xUnmapWindow (display, (::Window) window); return 0; });
 }
 
+void sync()
+{
+    onTheDisplay ([] (juce::X11Symbols&, ::Display*) { return 0; });
+}
+
 unsigned long windowOf (juce::Component& component)
 {
     auto* peer = component.getPeer();
