@@ -217,6 +217,7 @@ void Histogram::mouseDown (const juce::MouseEvent&)
     compressedHistory.writeIndex = 0;
     keptHistoryValid = false;
     paintedValid = false;
+    measuredValid = false;
 }
 
 void Histogram::resized()
@@ -233,6 +234,7 @@ void Histogram::resized()
 
     keptHistoryValid = false;
     paintedValid = false;
+    measuredValid = false;
 
     for (auto* picture : { &background, &plainHistory, &tintedHistory, &thresholdLine, &panelEdge })
         picture->forget();
@@ -294,9 +296,24 @@ Histogram::Extent Histogram::measure() const
     return extent;
 }
 
+Histogram::Extent Histogram::measured()
+{
+    // Measured again only when a value was pushed since (the rings are scanned once a tick).
+    const std::int64_t pushes[] = { inputHistory.pushes, gainReductionHistory.pushes, compressedHistory.pushes };
+
+    if (! measuredValid || ! std::equal (std::begin (pushes), std::end (pushes), std::begin (measuredPushes)))
+    {
+        lastMeasured = measure();
+        std::copy (std::begin (pushes), std::end (pushes), std::begin (measuredPushes));
+        measuredValid = true;
+    }
+
+    return lastMeasured;
+}
+
 void Histogram::repaintChanges()
 {
-    const auto extent = measure();
+    const auto extent = measured();
 
     // What is drawn changes: everything.
     if (! paintedValid || ! extent.drawsTheSame (paintedExtent) || ! (settings() == paintedSettings))
@@ -339,7 +356,7 @@ void Histogram::paint (juce::Graphics& g)
     if (w <= 0 || h <= 0)
         return;
 
-    const auto extent = measure();
+    const auto extent = measured();
 
     // A paint that follows repaintChanges has painted all that changed; any other may have
     // painted a part only, and what lies outside it is still the older picture.

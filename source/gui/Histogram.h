@@ -100,6 +100,10 @@ private:
     };
 
     Extent measure() const;
+
+    /** The last measure, if no value was pushed since (values written into the rings directly
+        count when a value is pushed, or the size or a click changes the rings). */
+    Extent measured();
     Settings settings() const noexcept { return { thresholdDb, kneeWidthDb, ratio, showKnee }; }
 
     /** Draws black, the grid and the histories as the whole picture has them, in the columns
@@ -140,6 +144,10 @@ private:
     Settings paintedSettings {};
     bool paintedValid = false;
     bool changesAskedFor = false;
+
+    Extent lastMeasured;
+    std::int64_t measuredPushes[3] {};
+    bool measuredValid = false;
 
     /** How far down the curves reached at the last measures, a value pushed each. */
     int recentCurveRows[16] {};
