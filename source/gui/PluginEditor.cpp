@@ -51,7 +51,7 @@ OrvCompressorAudioProcessorEditor::OrvCompressorAudioProcessorEditor (OrvCompres
       advancedGui (owner),
       simpleGui (owner)
 {
-    startTimer (5);
+    startTimer (tickMs);
 
     const auto numChannels = audioProcessor.getTotalNumOutputChannels();
     const auto blockSize = audioProcessor.getBlockSize();
@@ -139,8 +139,10 @@ void OrvCompressorAudioProcessorEditor::drainBlocks()
 
 bool OrvCompressorAudioProcessorEditor::watchViewability()
 {
-    if (--ticksUntilViewabilityCheck > 0 && ! paintedWhileUnseen)
-        return viewable;
+    // Seen, the window is asked about every 20 ticks; unseen, the tick comes only every 100 ms
+    // (waking the host's event loop for the hand-over alone), and asks every time.
+    if (viewable && --ticksUntilViewabilityCheck > 0 && ! paintedWhileUnseen)
+        return true;
 
     ticksUntilViewabilityCheck = ticksBetweenViewabilityChecks;
     paintedWhileUnseen = false;
@@ -151,6 +153,7 @@ bool OrvCompressorAudioProcessorEditor::watchViewability()
     {
         viewable = nowViewable;
         advancedGui.setPeakTimersRunning (viewable);
+        startTimer (viewable ? tickMs : unseenTickMs);
 
         if (viewable)
             repaint();

@@ -16,9 +16,9 @@ class OrvCompressorAudioProcessor;
     panel colour.
 
     While its window cannot be seen (hidden, minimised, or inside a hidden window, as a host may
-    leave a "closed" plug-in window), the tick only takes the blocks off the hand-over and does
-    nothing else: no meter moves, nothing is painted, the meters' peak timers stop. Shown again,
-    it picks up at once with the current blocks.
+    leave a "closed" plug-in window), the tick comes every 100 ms and only takes the blocks off
+    the hand-over: no meter moves, nothing is painted, the meters' peak timers stop. Shown
+    again, it picks up at the next tick with the newest blocks.
 */
 class OrvCompressorAudioProcessorEditor : public juce::AudioProcessorEditor,
                                           public juce::Timer,
@@ -50,11 +50,13 @@ private:
     /** Takes the pending blocks off the FIFOs into the block copies. */
     void drainBlocks();
 
-    /** Whether the window can be seen, asked of the window system every few ticks (and at once
-        after a paint while it could not be seen, as a window shown again is painted); on a
-        change the faces stop or start and, shown again, are painted afresh. */
+    /** Whether the window can be seen, asked of the window system every 100 ms (and at the next
+        tick after a paint while it could not be seen, as a window shown again is painted); on
+        a change the faces stop or start, the tick slows down to 100 ms or back to 5 ms, and a
+        face shown again is painted afresh. */
     bool watchViewability();
 
+    static constexpr int tickMs = 5, unseenTickMs = 100;
     static constexpr int ticksBetweenViewabilityChecks = 20;
     bool viewable = true;
     bool paintedWhileUnseen = false;

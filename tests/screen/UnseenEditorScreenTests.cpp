@@ -121,8 +121,9 @@ TEST (UnseenEditorOnScreen, PaintsNothingAndStopsItsTimersThenPicksUpAtOnce)
         EXPECT_FALSE (peakTimer.isTimerRunning()) << "peak timers running while unseen";
         EXPECT_EQ (history.writeIndex.load(), written) << "histogram moving while unseen";
 
-        // The hand-over is still drained: a block handed over finds the slot free once the
-        // editor has ticked.
+        // The hand-over is still drained (the unseen tick comes every 100 ms): a block handed
+        // over finds the slot free once the editor has ticked.
+        runMessageLoopFor (150);
         EXPECT_TRUE (h.processor.inputFifo.push (h.makeBlock (480)));
 
         // Shown again, loud: painted, running and showing the level at once.
