@@ -86,9 +86,9 @@ void OrvCompressorAudioProcessorEditor::paint (juce::Graphics& g)
 
 void OrvCompressorAudioProcessorEditor::paintOverChildren (juce::Graphics&)
 {
-    // A window shown again is painted: look at once rather than at the next check.
+    // A window shown again is painted: look at the next tick, in 5 ms rather than 100 ms.
     if (! viewable)
-        paintedWhileUnseen = true;
+        startTimer (tickMs);
 }
 
 void OrvCompressorAudioProcessorEditor::resized()
@@ -141,11 +141,10 @@ bool OrvCompressorAudioProcessorEditor::watchViewability()
 {
     // Seen, the window is asked about every 20 ticks; unseen, the tick comes only every 100 ms
     // (waking the host's event loop for the hand-over alone), and asks every time.
-    if (viewable && --ticksUntilViewabilityCheck > 0 && ! paintedWhileUnseen)
+    if (viewable && --ticksUntilViewabilityCheck > 0)
         return true;
 
     ticksUntilViewabilityCheck = ticksBetweenViewabilityChecks;
-    paintedWhileUnseen = false;
 
     const bool nowViewable = Gui::isInViewableWindow (*this);
 
@@ -153,11 +152,13 @@ bool OrvCompressorAudioProcessorEditor::watchViewability()
     {
         viewable = nowViewable;
         advancedGui.setPeakTimersRunning (viewable);
-        startTimer (viewable ? tickMs : unseenTickMs);
 
         if (viewable)
             repaint();
     }
+
+    if (const auto interval = viewable ? tickMs : unseenTickMs; getTimerInterval() != interval)
+        startTimer (interval);
 
     return viewable;
 }

@@ -50,16 +50,15 @@ private:
     /** Takes the pending blocks off the FIFOs into the block copies. */
     void drainBlocks();
 
-    /** Whether the window can be seen, asked of the window system every 100 ms (and at the next
-        tick after a paint while it could not be seen, as a window shown again is painted); on
-        a change the faces stop or start, the tick slows down to 100 ms or back to 5 ms, and a
-        face shown again is painted afresh. */
+    /** Whether the window can be seen, asked of the window system every 20 ticks while it can,
+        and at every tick while it cannot (a paint then brings the next tick forward, as a
+        window shown again is painted); on a change the faces stop or start, the tick slows
+        down to 100 ms or back to 5 ms, and a face shown again is painted afresh. */
     bool watchViewability();
 
     static constexpr int tickMs = 5, unseenTickMs = 100;
     static constexpr int ticksBetweenViewabilityChecks = 20;
     bool viewable = true;
-    bool paintedWhileUnseen = false;
     int ticksUntilViewabilityCheck = 0;
 
     juce::ToggleButton simpleInterfaceToggle;
