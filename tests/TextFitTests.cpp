@@ -1,5 +1,5 @@
-// Every text of both faces drawn whole: no label, button, knob, box or meter text elided,
-// shortened or squeezed, and none cut by its control or by a parent; where Tahoma is missing,
+// Every text of both faces drawn whole: no label, button, knob, box or meter text elided or
+// shortened, and none cut by its control or by a parent; where Tahoma is missing,
 // every glyph comes from the faces compiled into the plug-in, whatever fonts the system has.
 // Checked on the glyphs the faces draw (which ones, and where their outlines fall), never on
 // pixels of text.
@@ -11,7 +11,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <vector>
 
 using namespace looktest;
@@ -135,6 +134,23 @@ void expectFaceTextsWhole (juce::Component& editor)
     expectGlyphsWhole (r, "the face");
 }
 
+/** Gives every meter below root the held peaks it writes over its columns, as the tick and the
+    meters' timers leave them after some audio. */
+void holdPeaks (juce::Component& root, float levelDb, float reductionDb)
+{
+    for (auto* child : root.getChildren())
+    {
+        if (auto* level = dynamic_cast<Gui::MagnitudeMeter*> (child))
+            level->peak = levelDb;
+        else if (auto* reduction = dynamic_cast<Gui::GainReductionMeter*> (child))
+            reduction->peak = reductionDb;
+        else if (auto* simple = dynamic_cast<Gui::SimpleGUI*> (child))
+            simple->gainReductionReadout = reductionDb;
+
+        holdPeaks (*child, levelDb, reductionDb);
+    }
+}
+
 void collectBoxes (juce::Component& root, std::vector<juce::ComboBox*>& boxes)
 {
     for (auto* child : root.getChildren())
@@ -174,25 +190,25 @@ void expectBoxItemsWhole (juce::Component& face)
 
 TEST (TextFit, EveryTextOfBothFacesIsDrawnWholeInItsOwnFace)
 {
-    // At rest (peak labels "inf"), with levels and reductions of two digits, and clipping.
-    const float levels[] = { 0.0f, 0.2f, 1.5f };
+    // Held peaks at rest ("inf" and 0), of the widest numbers, and clipping ("Clip").
+    const struct
+    {
+        float levelDb, reductionDb;
+    } peaks[] = { { -60.0f, 0.0f }, { -57.5f, -57.5f }, { 0.5f, -23.0f } };
 
     for (const bool simple : { true, false })
     {
-        for (const float level : levels)
+        for (const auto& p : peaks)
         {
-            SCOPED_TRACE (juce::String (simple ? "simple" : "advanced") + " face, sine of peak " + juce::String (level));
+            SCOPED_TRACE (juce::String (simple ? "simple" : "advanced") + " face, peaks " + juce::String (p.levelDb)
+                          + " dB and " + juce::String (p.reductionDb) + " dB");
 
             ProcessorHarness h;
             h.set ("simpleInterface", simple ? 1.0f : 0.0f);
             OpenEditor editor (h.processor);
             dispatchPendingMessages();
-
-            for (int block = 0; block < 20; ++block)
-            {
-                h.process (h.blockSize, [level] (int, int i) { return level * std::sin (0.05f * (float) i); });
-                editor.tick();
-            }
+            editor.tick();
+            holdPeaks (*editor, p.levelDb, p.reductionDb);
 
             // The face first: its paint gives the compound sliders' labels their texts.
             expectFaceTextsWhole (*editor);
