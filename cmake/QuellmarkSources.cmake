@@ -55,7 +55,7 @@ set(QUELLMARK_DEFINITIONS
     JUCE_STRICT_REFCOUNTEDPOINTER=1
     "kVstVersionString=\"VST 3.7.8\"")
 
-# Identity of the plug-in, as juce_add_plugin takes it.
+# Identity of the plug-in, as juce_add_plugin takes it; its version is the project's.
 set(QUELLMARK_PLUGIN_IDENTITY
     COMPANY_NAME "Orv"
     COMPANY_WEBSITE "orv.example"
@@ -65,7 +65,7 @@ set(QUELLMARK_PLUGIN_IDENTITY
     PLUGIN_MANUFACTURER_CODE Orvs
     PLUGIN_CODE Qlmk
     DESCRIPTION "Compressor"
-    VERSION 1.0.1
+    VERSION ${PROJECT_VERSION}
     VST3_CATEGORIES Fx Dynamics
     AAX_IDENTIFIER com.Orv.OrvCompressor
     AAX_CATEGORY ePlugInCategory_Dynamics

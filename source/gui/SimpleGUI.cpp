@@ -3,6 +3,7 @@
 #include "engine/PluginProcessor.h"
 #include "gui/Attachments.h"
 #include "gui/Logo.h"
+#include "gui/lookandfeel/Fonts.h"
 #include "gui/lookandfeel/Palette.h"
 
 namespace Gui
@@ -105,7 +106,7 @@ void SimpleGUI::paint (juce::Graphics& g)
     // The held reduction in whole dB, above the bar.
     const auto meterBounds = gainReductionMeter.getBounds();
     g.setColour (juce::Colours::grey);
-    g.setFont (8.0f);
+    g.setFont (plainFont (8.0f));
     g.drawText (juce::String ((int) gainReductionReadout),
                 juce::Rectangle<int> (meterBounds.getX() - 9, meterBounds.getY() - 18, 25, 20),
                 juce::Justification::centred,

@@ -1,6 +1,7 @@
 #include "gui/SyncGroup.h"
 
 #include "engine/PluginProcessor.h"
+#include "gui/lookandfeel/Fonts.h"
 #include "gui/lookandfeel/Palette.h"
 
 namespace Gui
@@ -34,6 +35,8 @@ SyncGroup::SyncGroup (OrvCompressorAudioProcessor& processor)
     bpmEditor.setLookAndFeel (&textEditorLAF);
 
     applyBpmEditorColours();
+    // The framework's text-box font, in the face of the other plain texts.
+    bpmEditor.setFont (withPlainTypeface (bpmEditor.getFont()));
 
     // Set up once; from here on the box's text changes only when the tempo shown changes or
     // the user edits it.
