@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <typeinfo>
 #include <thread>
 
 namespace
@@ -504,4 +506,46 @@ TEST (EditorMeters, TheHostsBypassIsShownAsThePluginsOwn)
     EXPECT_LT (host[1].inputLeft, host[0].inputLeft);
     EXPECT_EQ (host.back().inputLeft, -60.0f);
     EXPECT_EQ (host.back().overall, -60.0f);
+}
+
+//==============================================================================
+namespace
+{
+void forEachDescendant (juce::Component& root, const std::function<void (juce::Component&)>& visit)
+{
+    for (auto* child : root.getChildren())
+    {
+        visit (*child);
+        forEachDescendant (*child, visit);
+    }
+}
+} // namespace
+
+TEST (EditorKeyboard, NoSwitchKnobOrMenuWantsTheFocusOnlyTheTempoBox)
+{
+    ProcessorHarness h;
+    h.set ("setManualBPM", 1.0f);
+    MeteredEditor editor (h);
+
+    int controls = 0;
+    std::vector<juce::Component*> wantingFocus;
+
+    forEachDescendant (*editor.editor, [&] (juce::Component& c)
+    {
+        const bool control = dynamic_cast<juce::Button*> (&c) != nullptr || dynamic_cast<juce::Slider*> (&c) != nullptr
+                             || dynamic_cast<juce::ComboBox*> (&c) != nullptr;
+        controls += control ? 1 : 0;
+
+        if (control)
+        {
+            EXPECT_FALSE (c.getWantsKeyboardFocus()) << typeid (c).name() << " \"" << c.getName() << "\"";
+        }
+
+        if (dynamic_cast<juce::TextEditor*> (&c) != nullptr && c.getWantsKeyboardFocus())
+            wantingFocus.push_back (&c);
+    });
+
+    EXPECT_GE (controls, 40);
+    ASSERT_EQ (wantingFocus.size(), 1u);
+    EXPECT_EQ (wantingFocus.front(), &editor.advanced->syncGroup.bpmEditor);
 }
