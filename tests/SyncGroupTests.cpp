@@ -20,6 +20,12 @@ std::unique_ptr<Gui::SyncGroup> openGroup (ProcessorHarness& h)
     return group;
 }
 
+void useTypedTempo (ProcessorHarness& h)
+{
+    h.useAdvancedInterface();
+    h.set ("setManualBPM", 1.0f);
+}
+
 void press (juce::TextEditor& box, int keyCode)
 {
     box.keyPressed (juce::KeyPress (keyCode));
@@ -195,8 +201,7 @@ TEST (SyncGroup, ATypedTempoLeftUncommittedIsCommittedWhenTheEditorCloses)
     {
         SCOPED_TRACE (c.name);
         ProcessorHarness h;
-        h.useAdvancedInterface();
-        h.set ("setManualBPM", 1.0f);
+        useTypedTempo (h);
         HostNotifications notifications (h.processor);
 
         {
@@ -328,8 +333,7 @@ TEST (TempoBox, AVerticalDragSetsWholeBpmFromOneTo250AsOneGesture)
 TEST (TempoBox, EachWheelStepMovesTheTempoOneBpmAsAGestureOfItsOwn)
 {
     ProcessorHarness h;
-    h.useAdvancedInterface();
-    h.set ("setManualBPM", 1.0f);
+    useTypedTempo (h);
     auto group = openGroup (h);
     auto& box = group->bpmEditor;
     HostNotifications notifications (h.processor);
@@ -367,8 +371,7 @@ TEST (TempoBox, EachWheelStepMovesTheTempoOneBpmAsAGestureOfItsOwn)
 TEST (TempoBox, ADragStartsFromTheDigitsTheBoxShows)
 {
     ProcessorHarness h;
-    h.useAdvancedInterface();
-    h.set ("setManualBPM", 1.0f);
+    useTypedTempo (h);
     auto group = openGroup (h);
     auto& box = group->bpmEditor;
 
