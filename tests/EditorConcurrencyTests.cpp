@@ -51,9 +51,12 @@ TEST (EditorConcurrency, TwoEditorsTickWhileTheHostProcessesPreparesAndAutomates
                     for (int s = 0; s < length; ++s)
                         block.setSample (channel, s, 0.8f * std::sin (0.05f * (float) (s + i * 31 + channel)));
 
+                // What the framework's wrappers do around every block.
                 const juce::ScopedLock lock (processor.getCallbackLock());
 
-                if (i % 5 == 4)
+                if (processor.isSuspended())
+                    block.clear();
+                else if (i % 5 == 4)
                     processor.processBlockBypassed (block, midi);
                 else
                     processor.processBlock (block, midi);

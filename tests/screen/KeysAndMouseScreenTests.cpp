@@ -3,6 +3,7 @@
 // keyboard focus), and the tempo box takes a drag and the mouse wheel as well as typing.
 
 #include "EditorHelpers.h"
+#include "Focus.h"
 
 #include <gtest/gtest.h>
 
@@ -20,6 +21,7 @@ struct EditorOnScreen
         editor->setVisible (true);
         editor->toFront (true);
         runMessageLoopFor (300);
+        focused = focusWindow (*editor);
     }
 
     juce::ComponentPeer& peer() const
@@ -75,6 +77,7 @@ struct EditorOnScreen
     }
 
     OpenEditor editor;
+    bool focused = false;
 };
 
 const juce::KeyPress returnKey (juce::KeyPress::returnKey), spaceKey (juce::KeyPress::spaceKey);
@@ -111,6 +114,7 @@ TEST (KeysOnScreen, AClickAnywhereAndThenReturnOrSpaceSwitchNothing)
             h.set ("simpleInterface", face.simple ? 1.0f : 0.0f);
             h.set ("setManualBPM", typedTempo ? 1.0f : 0.0f);
             EditorOnScreen window (h.processor);
+            ASSERT_TRUE (window.focused);
             ASSERT_EQ (window.editor->getWidth(), face.simple ? 300 : 650);
 
             for (const auto& place : face.places)
@@ -145,6 +149,7 @@ TEST (TempoBoxOnScreen, TakesADragTheWheelAndTyping)
     h.useAdvancedInterface();
     h.set ("setManualBPM", 1.0f);
     EditorOnScreen window (h.processor);
+    ASSERT_TRUE (window.focused);
     ASSERT_EQ (window.editor->getWidth(), 650);
 
     auto* group = findComponent<Gui::SyncGroup> (*window.editor);
