@@ -6,35 +6,39 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-/** Gives the component the keyboard focus, waiting for the window system to pass it on (a
-    component asking before its window has the system's focus is passed over when the window
-    gets it). */
-inline bool focus (juce::Component& c)
+/** Brings the component's window to the front until it has the system's keyboard focus, then
+    lets the focus events that are still under way arrive. */
+inline bool focusWindow (juce::Component& c)
 {
-    for (int attempt = 0; attempt < 20 && ! c.hasKeyboardFocus (true); ++attempt)
+    for (int attempt = 0; attempt < 40; ++attempt)
     {
-        if (auto* top = c.getTopLevelComponent())
+        if (auto* peer = c.getPeer(); peer != nullptr && peer->isFocused())
+        {
+            runMessageLoopFor (150);
+            return peer->isFocused();
+        }
+
+        if (auto* top = c.getTopLevelComponent(); top != nullptr && attempt % 10 == 0)
             top->toFront (true);
 
-        c.grabKeyboardFocus();
         runMessageLoopFor (50);
     }
 
-    return c.hasKeyboardFocus (true);
+    return false;
 }
 
-/** Brings the component's window to the front and waits until it has the system's focus. */
-inline bool focusWindow (juce::Component& c)
+/** Gives the component the keyboard focus once its window has the system's focus (a component
+    asking before that is passed over when the window gets it), and checks that it keeps it. */
+inline bool focus (juce::Component& c)
 {
-    for (int attempt = 0; attempt < 20; ++attempt)
+    for (int attempt = 0; attempt < 5; ++attempt)
     {
-        if (auto* peer = c.getPeer(); peer != nullptr && peer->isFocused())
+        focusWindow (c);
+        c.grabKeyboardFocus();
+        runMessageLoopFor (150);
+
+        if (c.hasKeyboardFocus (true))
             return true;
-
-        if (auto* top = c.getTopLevelComponent())
-            top->toFront (true);
-
-        runMessageLoopFor (50);
     }
 
     return false;
