@@ -7,6 +7,7 @@
 #include "HostWindow.h"
 #include "HostedBundle.h"
 #include "MessageLoop.h"
+#include "screen/Focus.h"
 
 #include <gtest/gtest.h>
 
@@ -146,9 +147,9 @@ protected:
         editor.reset (instance->createEditorIfNeeded());
         ASSERT_NE (editor, nullptr);
         window = std::make_unique<HostWindow> (*editor);
-        window->toFront (true);
         ASSERT_TRUE (runMessageLoopUntil ([&] { return editor->getWidth() == 650; }));
-        runMessageLoopFor (500); // shown and painted, parameters delivered
+        ASSERT_TRUE (focusWindow (*window)); // keys go to the focused window
+        runMessageLoopFor (300); // shown and painted, parameters delivered
     }
 
     void TearDown() override
