@@ -3,7 +3,6 @@
 #include "engine/OffsetPlayHead.h"
 #include "gui/PluginEditor.h"
 
-
 namespace
 {
 // Ids the processor listens to, in registration order.
