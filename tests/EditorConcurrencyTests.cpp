@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <thread>
 
@@ -82,6 +83,10 @@ TEST (EditorConcurrency, TwoEditorsTickWhileTheHostProcessesPreparesAndAutomates
             }
 
             ++automationRounds;
+
+            // A round per block or so, as a host's automation comes: unthrottled, the message
+            // thread would do nothing but follow the faces' switch.
+            std::this_thread::sleep_for (std::chrono::milliseconds (1));
         }
     });
 
