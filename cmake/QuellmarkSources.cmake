@@ -8,9 +8,8 @@ set(QUELLMARK_SOURCES
     ${QUELLMARK_ROOT}/source/engine/ParameterWiring.cpp
     ${QUELLMARK_ROOT}/source/engine/ParameterWrites.cpp
     ${QUELLMARK_ROOT}/source/engine/ParameterChanges.cpp
-    ${QUELLMARK_ROOT}/source/engine/MeterSmoothers.cpp
+    ${QUELLMARK_ROOT}/source/engine/MeterFeed.cpp
     ${QUELLMARK_ROOT}/source/engine/SavedState.cpp
-    ${QUELLMARK_ROOT}/source/engine/AudioBlockFifo.cpp
     ${QUELLMARK_ROOT}/source/engine/BypassDelay.cpp
     ${QUELLMARK_ROOT}/source/engine/GainStage.cpp
     ${QUELLMARK_ROOT}/source/engine/dsp/SimpleCompressor.cpp
@@ -26,7 +25,9 @@ set(QUELLMARK_SOURCES
     ${QUELLMARK_ROOT}/source/gui/AdvancedGUI.cpp
     ${QUELLMARK_ROOT}/source/gui/FactorSwitches.cpp
     ${QUELLMARK_ROOT}/source/gui/AdvancedGUIMeterFeed.cpp
+    ${QUELLMARK_ROOT}/source/gui/MeterSmoothers.cpp
     ${QUELLMARK_ROOT}/source/gui/SyncGroup.cpp
+    ${QUELLMARK_ROOT}/source/gui/TempoBox.cpp
     ${QUELLMARK_ROOT}/source/gui/CompoundSliders.cpp
     ${QUELLMARK_ROOT}/source/gui/GainMeters.cpp
     ${QUELLMARK_ROOT}/source/gui/Histogram.cpp

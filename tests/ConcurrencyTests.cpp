@@ -85,7 +85,8 @@ TEST (Concurrency, EveryParameterAutomatedFromAnotherThreadWhileAThirdProcesses)
     // This thread is the message thread: the processor's timer (also called directly, so that it
     // runs often whatever the machine's speed), the editor's reads and a host saving the session.
     go = true;
-    juce::AudioBuffer<float> pulled;
+    MeterFeed::Reader meterReader (processor.meterFeed);
+    BlockLevels levels;
     float sink = 0.0f;
     int ticks = 0;
 
@@ -101,8 +102,8 @@ TEST (Concurrency, EveryParameterAutomatedFromAnotherThreadWhileAThirdProcesses)
         sink += threshold + knee + ratio + stage.deepestReductionDb.load();
         sink += (float) (processor.compressor.getOversamplerFactor() + processor.getLatencySamples());
 
-        for (auto* fifo : { &processor.inputFifo, &processor.compressedFifo, &processor.outputFifo })
-            fifo->pull (pulled);
+        if (meterReader.read (levels))
+            sink += levels.input.all + levels.output.left + levels.deepestReductionDb;
 
         if (ticks % 16 == 0)
         {

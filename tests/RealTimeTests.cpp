@@ -200,7 +200,8 @@ Counts countWhileProcessing (const Scenario& s)
         blocks.push_back (h.makeSignal (s.blockSize, sine (48000.0, 0.8f, 440.0, block * s.blockSize), sine (48000.0, 0.9f, 90.0)));
 
     juce::MidiBuffer midi;
-    juce::AudioBuffer<float> pulled;
+    MeterFeed::Reader meterReader (h.processor.meterFeed);
+    BlockLevels levels;
 
     const auto processBlock = [&] (juce::AudioBuffer<float>& block)
     {
@@ -210,13 +211,8 @@ Counts countWhileProcessing (const Scenario& s)
             h.processor.processBlock (block, midi);
     };
 
-    // The editor's side of the hand-over, on this thread but outside the counting, so that the
-    // audio thread finds the FIFOs free and copies every block.
-    const auto pullAll = [&]
-    {
-        for (auto* fifo : { &h.processor.inputFifo, &h.processor.compressedFifo, &h.processor.outputFifo })
-            fifo->pull (pulled);
-    };
+    // The editor's side of the hand-over, on this thread but outside the counting.
+    const auto pullAll = [&] { meterReader.read (levels); };
 
     // Warm-up: the first blocks of a shape may size what the audio thread hands over, and the
     // first block writes what the simple interface pins.

@@ -267,7 +267,7 @@ TEST (SignalPath, OversamplingWithTheSidechainInUseStaysAtTheBaseRate)
 }
 
 //==============================================================================
-TEST (SignalPath, BypassLeavesTheBlockUntouchedAndFeedsNoFifo)
+TEST (SignalPath, BypassLeavesTheBlockUntouchedAndFeedsTheMetersNoLevel)
 {
     const struct
     {
@@ -294,6 +294,7 @@ TEST (SignalPath, BypassLeavesTheBlockUntouchedAndFeedsNoFifo)
         h.set ("presetChoicesSmallUI", 2.0f); // "Kick Drum"
         h.set ("mixSmallUI", 0.25f);
         h.set ("bypass", 1.0f);
+        MeterFeed::Reader meterReader (h.processor.meterFeed);
 
         for (int block = 0; block < 3; ++block)
         {
@@ -303,14 +304,12 @@ TEST (SignalPath, BypassLeavesTheBlockUntouchedAndFeedsNoFifo)
             expectSameChannels (output, input, 2, c.name);
         }
 
-        for (auto* fifo : { &h.processor.inputFifo, &h.processor.compressedFifo, &h.processor.outputFifo })
-        {
-            juce::AudioBuffer<float> destination (1, 7);
-            destination.clear();
-            fifo->pull (destination);
-            EXPECT_EQ (destination.getNumChannels(), 1);
-            EXPECT_EQ (destination.getNumSamples(), 7);
-        }
+        BlockLevels levels;
+        ASSERT_TRUE (meterReader.read (levels));
+        EXPECT_TRUE (levels.bypassed);
+        EXPECT_EQ (levels.input.all, 0.0f);
+        EXPECT_EQ (levels.output.all, 0.0f);
+        EXPECT_EQ (levels.deepestReductionDb, 0.0f);
 
         // The per-block update still ran, and both stages got their targets.
         if (c.simpleInterface)
@@ -330,28 +329,32 @@ TEST (SignalPath, BypassLeavesTheBlockUntouchedAndFeedsNoFifo)
     }
 }
 
-TEST (SignalPath, BlocksReachTheThreeFifosWhenNotBypassed)
+TEST (SignalPath, EachBlocksLevelsReachTheMeterFeed)
 {
     ProcessorHarness h;
     useFixedCurve (h);
     h.set ("output", 6.0f);
+    MeterFeed::Reader meterReader (h.processor.meterFeed);
 
-    const auto input = h.makeSignal (256, sine (48000.0, 1.0f, 440.0));
+    // Channel 1 at half the level of channel 0.
+    const auto input = h.makeSignal (256, [] (int channel, int i) { return (channel == 0 ? 1.0f : 0.5f) * std::sin (0.06f * (float) i); });
     auto output = input;
     h.process (output);
 
-    juce::AudioBuffer<float> in, compressed, out;
-    h.processor.inputFifo.pull (in);
-    h.processor.compressedFifo.pull (compressed);
-    h.processor.outputFifo.pull (out);
+    BlockLevels levels;
+    ASSERT_TRUE (meterReader.read (levels));
+    EXPECT_FALSE (levels.bypassed);
+    EXPECT_EQ (levels.input.left, input.getMagnitude (0, 0, 256));
+    EXPECT_EQ (levels.input.right, input.getMagnitude (1, 0, 256));
+    EXPECT_EQ (levels.input.all, levels.input.left);
+    EXPECT_EQ (levels.output.left, output.getMagnitude (0, 0, 256));
+    EXPECT_EQ (levels.output.right, output.getMagnitude (1, 0, 256));
+    EXPECT_EQ (levels.deepestReductionDb, h.processor.compressor.reductionStage.deepestReductionDb.load());
+    EXPECT_LT (levels.deepestReductionDb, -1.0f);
 
-    ASSERT_EQ (in.getNumSamples(), 256);
-    ASSERT_EQ (in.getNumChannels(), 2);
-    expectSameChannels (in, input, 2, "input fifo");
-    expectSameChannels (out, output, 2, "output fifo");
-
-    for (int i = 0; i < 256; ++i)
-        ASSERT_FLOAT_EQ (out.getSample (0, i), compressed.getSample (0, i) * juce::Decibels::decibelsToGain (6.0f)) << i;
+    // The output stage adds its 6 dB to the compressed block.
+    EXPECT_NEAR (levels.output.all, levels.compressed.all * juce::Decibels::decibelsToGain (6.0f), 1.0e-5f);
+    EXPECT_FALSE (meterReader.read (levels));
 }
 
 //==============================================================================
@@ -549,9 +552,13 @@ TEST (SignalPath, MonoLayoutCompressesLikeAStereoPairOfEqualChannels)
                 ASSERT_EQ (a.getSample (0, i), b.getSample (0, i)) << "block " << block << ", sample " << i;
         }
 
-        juce::AudioBuffer<float> pulled;
-        mono.processor.outputFifo.pull (pulled);
-        EXPECT_EQ (pulled.getNumChannels(), 1);
+        // The meters show a mono block's one channel on both sides.
+        MeterFeed::Reader meterReader (mono.processor.meterFeed);
+        mono.process (512, sine (48000.0, 0.9f, 440.0));
+        BlockLevels levels;
+        ASSERT_TRUE (meterReader.read (levels));
+        EXPECT_EQ (levels.output.left, levels.output.right);
+        EXPECT_GT (levels.output.left, 0.0f);
     }
 }
 

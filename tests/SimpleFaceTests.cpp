@@ -333,8 +333,11 @@ TEST_F (SimpleFace, LaysItsControlsOutAtBothEditorSizes)
 
 TEST_F (SimpleFace, PaintsItsBandsAndItsBars)
 {
-    auto& p = h.processor;
-    p.compressor.reductionStage.deepestReductionDb.store (-15.0f);
+    // A block at full scale reduced by 15 dB.
+    BlockLevels levels;
+    levels.input = { 1.0f, 1.0f, 1.0f };
+    levels.deepestReductionDb = -15.0f;
+    h.processor.meterFeed.publish (levels);
     editor.tick();
 
     const auto image = editor.paint();
@@ -352,7 +355,7 @@ TEST_F (SimpleFace, PaintsItsBandsAndItsBars)
     EXPECT_EQ (argbAt (image, 273, 74 + 100), 0xff171717u);
 
     // The level arc around the knob (60, 60, 180, 180): its band, radius 80 around (150, 150),
-    // shows the overall input level, still 0 dB at the first tick, so it runs the whole way.
+    // shows the overall input level, 0 dB, so it runs the whole way.
     for (const auto& [x, y] : { std::pair { 70, 150 }, std::pair { 230, 150 }, std::pair { 150, 70 } })
     {
         const auto band = image.getPixelAt (x, y);

@@ -3,10 +3,6 @@
 #include "engine/OffsetPlayHead.h"
 #include "gui/PluginEditor.h"
 
-#include <algorithm>
-#include <cstdint>
-#include <cstring>
-
 namespace
 {
 // Ids the processor listens to, in registration order.
@@ -28,51 +24,6 @@ const char* const smallUIListenerIds[] = {
 };
 
 constexpr double outputRampSeconds = 0.02;
-
-/** The largest magnitude in the block, as juce::AudioBuffer::getMagnitude gives it: where every
-    sample is finite, the largest of their magnitudes, found in one pass over their bits (the
-    bits of non-negative floats are in the order of their values); otherwise JUCE's own answer. */
-float peakMagnitude (const juce::AudioBuffer<float>& block)
-{
-    constexpr std::int32_t magnitudeBits = 0x7fffffff, infinityBits = 0x7f800000;
-
-    // Sixteen running maxima side by side, so that the compiler keeps several independent
-    // chains of vector comparisons going instead of one.
-    constexpr int lanes = 16;
-    std::int32_t highestOfLane[lanes] = {};
-    std::int32_t highest = 0;
-
-    const auto largestBits = [] (std::int32_t largest, const float* sample) noexcept
-    {
-        std::int32_t bits;
-        std::memcpy (&bits, sample, sizeof bits);
-        return std::max (largest, bits & magnitudeBits);
-    };
-
-    for (int channel = 0; channel < block.getNumChannels(); ++channel)
-    {
-        const auto* samples = block.getReadPointer (channel);
-        const auto numSamples = block.getNumSamples();
-        int i = 0;
-
-        for (; i + lanes <= numSamples; i += lanes)
-            for (int lane = 0; lane < lanes; ++lane)
-                highestOfLane[lane] = largestBits (highestOfLane[lane], samples + i + lane);
-
-        for (; i < numSamples; ++i)
-            highest = largestBits (highest, samples + i);
-    }
-
-    for (auto laneHighest : highestOfLane)
-        highest = std::max (highest, laneHighest);
-
-    if (highest >= infinityBits)
-        return block.getMagnitude (0, block.getNumSamples());
-
-    float peak;
-    std::memcpy (&peak, &highest, sizeof peak);
-    return peak;
-}
 } // namespace
 
 OrvCompressorAudioProcessor::OrvCompressorAudioProcessor()
@@ -141,15 +92,10 @@ bool OrvCompressorAudioProcessor::isBusesLayoutSupported (const BusesLayout& lay
 //==============================================================================
 void OrvCompressorAudioProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock)
 {
-    // The meter smoothers and the FIFOs' reading side belong to the editor's tick, which may
-    // be running now: the smoothers are reset by the tick itself, and the FIFOs shape only the
-    // slots that their reader cannot be copying.
-    meterResetRate.store (sampleRate);
+    // The editors' meter smoothers ramp at this rate; each editor resets its own at its next tick.
+    meterFeed.prepare (sampleRate);
 
     const auto numChannels = getTotalNumOutputChannels();
-
-    for (auto* fifo : { &inputFifo, &compressedFifo, &outputFifo })
-        fifo->prepare (maximumExpectedSamplesPerBlock, numChannels);
 
     const juce::dsp::ProcessSpec spec { sampleRate,
                                         (juce::uint32) juce::jmax (0, maximumExpectedSamplesPerBlock),
@@ -247,7 +193,9 @@ void OrvCompressorAudioProcessor::processChunk (juce::AudioBuffer<float>& buffer
 
     compressor.setSidechainEnabledForBlock (sidechainEnabled);
 
-    const auto inputPeak = peakMagnitude (mainBus);
+    BlockLevels levels;
+    levels.input = measurePeaks (mainBus);
+    const auto inputPeak = levels.input.all;
 
     for (auto channel = totalNumInputChannels; channel < totalNumOutputChannels; ++channel)
         buffer.clear (channel, 0, numSamples);
@@ -263,12 +211,11 @@ void OrvCompressorAudioProcessor::processChunk (juce::AudioBuffer<float>& buffer
     if (compressor.bypassParam->get())
     {
         bypassDelay.delay (mainBus, reportedLatencySamples.load());
+        meterFeed.publishBypassed();
         return;
     }
 
     bypassDelay.remember (mainBus);
-
-    inputFifo.push (mainBus);
 
     // The output stage of the active interface. Its gain depends on the settings alone, not on
     // what the compressor does to the block, so it is set first and the compressor can form
@@ -277,10 +224,15 @@ void OrvCompressorAudioProcessor::processChunk (juce::AudioBuffer<float>& buffer
     outputStage.setGainDecibels (outputGainDecibels());
 
     compressor.process (context, outputStage);
-    compressedFifo.push (mainBus);
+    levels.compressed = measurePeaks (mainBus);
     outputStage.process (context);
 
-    outputFifo.push (mainBus);
+    levels.output = measurePeaks (mainBus);
+    levels.deepestReductionDb = compressor.reductionStage.deepestReductionDb.load();
+
+    // A block without samples has no level to show.
+    if (numSamples > 0)
+        meterFeed.publish (levels);
 }
 
 GainStage& OrvCompressorAudioProcessor::activeOutputStage() noexcept
@@ -304,6 +256,9 @@ void OrvCompressorAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>
 
     auto mainBus = getBusBuffer (buffer, true, 0);
     bypassDelay.delay (mainBus, reportedLatencySamples.load());
+
+    // The editors show the host's bypass as they show the plug-in's own.
+    meterFeed.publishBypassed();
 }
 
 //==============================================================================

@@ -3,9 +3,9 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_dsp/juce_dsp.h>
 
-#include "engine/AudioBlockFifo.h"
 #include "engine/BypassDelay.h"
 #include "engine/GainStage.h"
+#include "engine/MeterFeed.h"
 #include "engine/dsp/SimpleCompressor.h"
 
 #include <atomic>
@@ -13,8 +13,8 @@
 /** The plug-in's audio processor.
 
     Holds the two parameter trees (the advanced interface's "parameters" and the simple
-    interface's "smallUIParams"), the compressor, the block hand-over to the editor, the two
-    output gain stages and the meter smoothers that the editor drives.
+    interface's "smallUIParams"), the compressor, the hand-over of block levels to the editors
+    and the two output gain stages.
 */
 class OrvCompressorAudioProcessor : public juce::AudioProcessor,
                                     public juce::AudioProcessorValueTreeState::Listener,
@@ -61,19 +61,14 @@ public:
     static juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
     static juce::AudioProcessorValueTreeState::ParameterLayout createSmallUIParameterLayout();
 
-    // Meter smoothers, advanced by the editor's timer once per tick.
-    void updateOverallInputLevel (float levelDb);
-    void updateInputLevel (float levelDb, int channel);
-    void updateOutputLevel (float levelDb, int channel);
-
     juce::AudioProcessorValueTreeState mainParameters;
     juce::AudioProcessorValueTreeState smallUIParameters;
 
     SimpleCompressor compressor;
 
-    AudioBlockFifo inputFifo;
-    AudioBlockFifo compressedFifo;
-    AudioBlockFifo outputFifo;
+    /** The levels of every processed block, for the editors' meters (each editor reads it with
+        a MeterFeed::Reader of its own). */
+    MeterFeed meterFeed;
 
     /** Raised by the editor's oversampling buttons (message thread only). A hint: the timer keeps
         the oversampler at the factor the switches choose in any case, and lowers it once the
@@ -86,9 +81,6 @@ public:
     GainStage simpleOutputGain;
 
     juce::AudioParameterFloat* outputParam = nullptr;
-
-    juce::LinearSmoothedValue<float> outputLevelLeft, outputLevelRight, inputLevelLeft,
-        inputLevelRight, overallInputLevel;
 
 private:
     void connectParameters();
@@ -103,14 +95,6 @@ private:
     /** Tells the host the latency of the path the switches choose, when it changed. Not for the
         audio thread: the framework notifies its listeners under a lock. */
     void updateReportedLatency();
-
-    /** Resets the meter smoothers when prepareToPlay has asked for it (see meterResetRate). */
-    void takeMeterReset();
-
-    /** The sample rate of the latest prepareToPlay for the meter smoothers, or negative. The
-        smoothers belong to the editor's tick, which may run while a host thread prepares:
-        prepareToPlay leaves the rate here and the tick's first update resets them. */
-    std::atomic<double> meterResetRate { -1.0 };
 
     int preparedBlockSize = 0;
     double preparedSampleRate = 0.0;

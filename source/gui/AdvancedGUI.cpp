@@ -115,6 +115,10 @@ AdvancedGUI::AdvancedGUI (OrvCompressorAudioProcessor& processor)
 
     releaseHoldSlider.slider.addListener (&holdReleaseTime);
 
+    // A click anywhere but on the tempo box leaves the keyboard focus with the panel, which
+    // handles no key: no switch or knob takes it, so no key can switch bypass or move a knob.
+    setWantsKeyboardFocus (true);
+
     updateEnablement();
     createAttachments();
 }
@@ -141,6 +145,7 @@ void AdvancedGUI::setUpSliders()
     for (auto* slider : sliders)
     {
         addAndMakeVisible (slider);
+        slider->setWantsKeyboardFocus (false);
         slider->setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
         slider->setMouseDragSensitivity (1000);
         slider->setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
@@ -186,6 +191,7 @@ void AdvancedGUI::setUpButtons()
     {
         addAndMakeVisible (button);
         button->addListener (this);
+        button->setWantsKeyboardFocus (false);
         button->setToggleable (true);
     }
 
@@ -193,6 +199,7 @@ void AdvancedGUI::setUpButtons()
     // release-sync group's buttons, to keep the enablement.
     addAndMakeVisible (bypassButton);
     bypassButton.addListener (this);
+    bypassButton.setWantsKeyboardFocus (false);
     bypassButton.setToggleable (true);
     bypassButton.setLookAndFeel (&powerButtonLAF);
 

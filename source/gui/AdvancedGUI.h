@@ -36,7 +36,7 @@ public:
     void buttonClicked (juce::Button* button) override;
 
     /** One editor tick's values: the five smoothed levels, then the block levels and the
-        deepest gain reduction. */
+        deepest gain reduction, and whether the plug-in or the host bypasses the processing. */
     void updateMeters (float overallInputDb,
                        float inputLeftDb,
                        float inputRightDb,
@@ -44,7 +44,8 @@ public:
                        float outputRightDb,
                        float inputDb,
                        float gainReductionDb,
-                       float compressedDb);
+                       float compressedDb,
+                       bool bypassed);
 
 private:
     OrvCompressorAudioProcessor* audioProcessor;

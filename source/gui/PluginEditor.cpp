@@ -20,26 +20,10 @@ float peakDb (float magnitude)
     return juce::Decibels::gainToDecibels (magnitude, floorDb);
 }
 
-/** The largest absolute sample over every channel of the block, in dB. */
-float blockDb (const juce::AudioBuffer<float>& block)
+/** Left and right levels in whole dB (truncated toward zero). */
+std::pair<float, float> channelPairDb (const BlockPeaks& peaks)
 {
-    return peakDb (block.getMagnitude (0, block.getNumSamples()));
-}
-
-/** One channel's level in whole dB (truncated toward zero); a missing channel is silent. */
-float channelDb (const juce::AudioBuffer<float>& block, int channel)
-{
-    if (channel >= block.getNumChannels())
-        return floorDb;
-
-    return std::trunc (peakDb (block.getMagnitude (channel, 0, block.getNumSamples())));
-}
-
-/** Left and right levels in whole dB: a mono block gives its one channel's level twice. */
-std::pair<float, float> channelPairDb (const juce::AudioBuffer<float>& block)
-{
-    const auto left = channelDb (block, 0);
-    return { left, block.getNumChannels() == 1 ? left : channelDb (block, 1) };
+    return { std::trunc (peakDb (peaks.left)), std::trunc (peakDb (peaks.right)) };
 }
 } // namespace
 
@@ -47,18 +31,10 @@ OrvCompressorAudioProcessorEditor::OrvCompressorAudioProcessorEditor (OrvCompres
     : juce::AudioProcessorEditor (owner),
       audioProcessor (owner),
       advancedGui (owner),
-      simpleGui (owner)
+      simpleGui (owner),
+      meterReader (owner.meterFeed)
 {
     startTimer (5);
-
-    const auto numChannels = audioProcessor.getTotalNumOutputChannels();
-    const auto blockSize = audioProcessor.getBlockSize();
-
-    for (auto* block : { &inputBlock, &compressedBlock, &outputBlock })
-    {
-        block->setSize (numChannels, juce::jmax (0, blockSize));
-        block->clear();
-    }
 
     // The first face is the parameter's own value, shown by the toggle at once even where a
     // host builds the editor off the message thread.
@@ -118,34 +94,39 @@ void OrvCompressorAudioProcessorEditor::showFace (bool simple)
 //==============================================================================
 void OrvCompressorAudioProcessorEditor::timerCallback()
 {
-    audioProcessor.inputFifo.pull (inputBlock);
-    audioProcessor.compressedFifo.pull (compressedBlock);
-    audioProcessor.outputFifo.pull (outputBlock);
+    if (const auto sampleRate = meterReader.takePreparedSampleRate())
+        smoothers.prepare (*sampleRate);
 
-    const auto inputDb = blockDb (inputBlock);
-    const auto [inputLeftDb, inputRightDb] = channelPairDb (inputBlock);
-    const auto gainReductionDb = audioProcessor.compressor.reductionStage.deepestReductionDb.load();
-    const auto compressedDb = blockDb (compressedBlock);
-    const auto [outputLeftDb, outputRightDb] = channelPairDb (outputBlock);
+    meterReader.read (levels);
 
-    audioProcessor.updateOverallInputLevel (inputDb);
-    audioProcessor.updateOutputLevel (outputLeftDb, 0);
-    audioProcessor.updateOutputLevel (outputRightDb, 1);
-    audioProcessor.updateInputLevel (inputLeftDb, 0);
-    audioProcessor.updateInputLevel (inputRightDb, 1);
+    // The host's bypass is shown as the plug-in's own.
+    const bool bypassed = audioProcessor.compressor.bypassParam->get() || levels.bypassed;
 
-    advancedGui.updateMeters (audioProcessor.overallInputLevel.getCurrentValue(),
-                              audioProcessor.inputLevelLeft.getCurrentValue(),
-                              audioProcessor.inputLevelRight.getCurrentValue(),
-                              audioProcessor.outputLevelLeft.getCurrentValue(),
-                              audioProcessor.outputLevelRight.getCurrentValue(),
+    const auto inputDb = peakDb (levels.input.all);
+    const auto [inputLeftDb, inputRightDb] = channelPairDb (levels.input);
+    const auto gainReductionDb = levels.deepestReductionDb;
+    const auto compressedDb = peakDb (levels.compressed.all);
+    const auto [outputLeftDb, outputRightDb] = channelPairDb (levels.output);
+
+    smoothers.updateOverallInputLevel (inputDb, bypassed);
+    smoothers.updateOutputLevel (outputLeftDb, 0, bypassed);
+    smoothers.updateOutputLevel (outputRightDb, 1, bypassed);
+    smoothers.updateInputLevel (inputLeftDb, 0, bypassed);
+    smoothers.updateInputLevel (inputRightDb, 1, bypassed);
+
+    advancedGui.updateMeters (smoothers.overallInputLevel.getCurrentValue(),
+                              smoothers.inputLevelLeft.getCurrentValue(),
+                              smoothers.inputLevelRight.getCurrentValue(),
+                              smoothers.outputLevelLeft.getCurrentValue(),
+                              smoothers.outputLevelRight.getCurrentValue(),
                               inputDb,
                               gainReductionDb,
-                              compressedDb);
+                              compressedDb,
+                              bypassed);
 
     // The simple face, shown or not; its repaint covers the arc and the bar inside it.
-    simpleGui.thresholdSlider.meter.value = audioProcessor.overallInputLevel.getCurrentValue();
-    simpleGui.gainReductionMeter.value = audioProcessor.compressor.bypassParam->get() ? 0.0f : gainReductionDb;
+    simpleGui.thresholdSlider.meter.value = smoothers.overallInputLevel.getCurrentValue();
+    simpleGui.gainReductionMeter.value = bypassed ? 0.0f : gainReductionDb;
     simpleGui.gainReductionReadout = simpleGui.gainReductionMeter.peak;
     simpleGui.repaint();
 }

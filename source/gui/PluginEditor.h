@@ -1,6 +1,8 @@
 #pragma once
 
+#include "engine/MeterFeed.h"
 #include "gui/AdvancedGUI.h"
+#include "gui/MeterSmoothers.h"
 #include "gui/SimpleGUI.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -10,8 +12,11 @@
 class OrvCompressorAudioProcessor;
 
 /** The plug-in's editor: shows the simple face (300 x 300) or the advanced face (650 x 546) as
-    "simpleInterface" says, and carries the processor's blocks and levels into both faces' meters
-    on a 5 ms tick. It draws nothing itself and never offers resizing.
+    "simpleInterface" says, and carries the levels of the processor's blocks into both faces'
+    meters on a 5 ms tick. It draws nothing itself and never offers resizing.
+
+    Each editor reads the processor's meter feed with a reader of its own and keeps its own meter
+    smoothers, so that a host that opens two views of one instance gets two full sets of meters.
 */
 class OrvCompressorAudioProcessorEditor : public juce::AudioProcessorEditor,
                                           public juce::Timer,
@@ -24,8 +29,9 @@ public:
     void paint (juce::Graphics& g) override;
     void resized() override;
 
-    /** The tick: drains the block FIFOs, measures, advances the meter smoothers and hands the
-        values to both faces. */
+    /** The tick: takes the levels of every block processed since the last tick (the loudest
+        peaks, the deepest reduction), advances the meter smoothers and hands the values to both
+        faces. With no new block, the last levels are shown again. */
     void timerCallback() override;
 
     /** Follows "simpleInterface": the attached face switch reports every change of it here. */
@@ -47,9 +53,9 @@ private:
     Gui::AdvancedGUI advancedGui;
     Gui::SimpleGUI simpleGui;
 
-    juce::AudioBuffer<float> inputBlock;
-    juce::AudioBuffer<float> compressedBlock;
-    juce::AudioBuffer<float> outputBlock;
+    MeterFeed::Reader meterReader;
+    BlockLevels levels; // of the blocks read at the latest tick that found any
+    Gui::MeterSmoothers smoothers;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OrvCompressorAudioProcessorEditor)
 };

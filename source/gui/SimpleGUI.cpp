@@ -24,12 +24,14 @@ SimpleGUI::SimpleGUI (OrvCompressorAudioProcessor& processor) : audioProcessor (
     presetBox.setTextWhenNothingSelected ("Presets");
     presetBox.addItemList (audioProcessor.compressor.presetChoicesSmallUIParam->getAllValueStrings(), 1);
     presetBox.setLookAndFeel (&comboBoxLAF);
+    presetBox.setWantsKeyboardFocus (false);
 
     createAttachments();
 
     for (auto* slider : sliders)
     {
         addAndMakeVisible (slider);
+        slider->setWantsKeyboardFocus (false);
         slider->setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
         slider->setLookAndFeel (&thresholdSliderLAF);
         slider->setMouseDragSensitivity (1000);
@@ -44,6 +46,7 @@ SimpleGUI::SimpleGUI (OrvCompressorAudioProcessor& processor) : audioProcessor (
     {
         addAndMakeVisible (button);
         button->addListener (this);
+        button->setWantsKeyboardFocus (false);
         button->setLookAndFeel (&onlyTextButtonLAF);
     }
 
@@ -51,6 +54,10 @@ SimpleGUI::SimpleGUI (OrvCompressorAudioProcessor& processor) : audioProcessor (
     advancedButton.setButtonText ("Advanced");
     autoMakeupButton.setLookAndFeel (&toggleButtonLAF);
     bypassButton.setLookAndFeel (&powerButtonLAF);
+
+    // A click anywhere leaves the keyboard focus with the panel, which handles no key: no switch,
+    // knob or menu takes it, so no key can switch bypass or move a control.
+    setWantsKeyboardFocus (true);
 
     updateEnablement();
 }

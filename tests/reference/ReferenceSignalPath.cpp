@@ -298,14 +298,16 @@ void BlockProcessing::processChunk (OrvCompressorAudioProcessor& p,
     if (compressor.bypassParam->get())
     {
         bypassDelay.delay (mainBus, p.getLatencySamples());
+        p.meterFeed.publishBypassed();
         return;
     }
 
     bypassDelay.remember (mainBus);
 
-    p.inputFifo.push (mainBus);
+    BlockLevels levels;
+    levels.input = measurePeaks (mainBus);
     process (compressor, context, sidechainEnabled);
-    p.compressedFifo.push (mainBus);
+    levels.compressed = measurePeaks (mainBus);
 
     if (compressor.simpleInterfaceParam->get())
     {
@@ -320,7 +322,11 @@ void BlockProcessing::processChunk (OrvCompressorAudioProcessor& p,
         outputGain.process (context);
     }
 
-    p.outputFifo.push (mainBus);
+    levels.output = measurePeaks (mainBus);
+    levels.deepestReductionDb = compressor.reductionStage.deepestReductionDb.load();
+
+    if (numSamples > 0)
+        p.meterFeed.publish (levels);
 }
 void BlockProcessing::processBlock (OrvCompressorAudioProcessor& p, juce::AudioBuffer<float>& buffer, int preparedBlockSize, double preparedSampleRate)
 {

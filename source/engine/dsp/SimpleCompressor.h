@@ -69,7 +69,8 @@ public:
     void applyManualBpmRelease();
 
     /** Hands a typed tempo to the engine through "bpm" (announced to the host only when it
-        changes "bpm"); the audio thread takes it from there. Message thread. */
+        changes "bpm"); the audio thread takes it from there. The caller holds a change gesture
+        of "bpm" around it, so that hosts record it as the user's. Message thread. */
     void setManualBpm (float bpm);
 
     /** Sets up the tempo box once: hint, input restriction, justification, read-only outside
