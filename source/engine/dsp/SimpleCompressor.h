@@ -23,11 +23,12 @@ class TextEditor;
 /** The compressor of one plug-in instance.
 
     Holds everything the signal path keeps between blocks: pointers to the parameters of both
-    trees, the oversampler, the work buffers, the dry/wet mixer, the gain computer, the
+    trees, the oversamplers, the work buffers, the dry/wet mixer, the gain computer, the
     crest-factor detector, the tempo record and the level smoother of the automatic threshold.
 
     Per block the processor calls applyParameters (parameters of the active interface into the
-    gain computer), then process (detector, gains, mix) unless the plug-in is bypassed.
+    gain computer, the mixer and the choice of path and factor), then process (detector, gains,
+    mix), or skipBlock when the plug-in or the host bypasses the block.
 */
 class SimpleCompressor : public juce::dsp::ProcessorBase
 {
