@@ -7,7 +7,7 @@ set(QUELLMARK_SOURCES
     ${QUELLMARK_ROOT}/source/engine/ParameterLayouts.cpp
     ${QUELLMARK_ROOT}/source/engine/ParameterWiring.cpp
     ${QUELLMARK_ROOT}/source/engine/ParameterWrites.cpp
-    ${QUELLMARK_ROOT}/source/engine/ParameterChanges.cpp
+    ${QUELLMARK_ROOT}/source/engine/LatencyReports.cpp
     ${QUELLMARK_ROOT}/source/engine/MeterFeed.cpp
     ${QUELLMARK_ROOT}/source/engine/SavedState.cpp
     ${QUELLMARK_ROOT}/source/engine/BypassDelay.cpp

@@ -181,7 +181,6 @@ TEST (EditorFaces, OpeningTickingPaintingAndClosingWriteNoParameter)
         }
 
         EXPECT_TRUE (notifications.counts.empty()) << notifications.counts.size() << " parameters written";
-        EXPECT_FALSE (h.processor.oversamplingChangeRequested);
 
         for (const auto& [id, value] : state)
             EXPECT_EQ (h.get (id), value) << id;

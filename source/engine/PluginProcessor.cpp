@@ -5,24 +5,6 @@
 
 namespace
 {
-// Ids the processor listens to, in registration order.
-const char* const mainListenerIds[] = {
-    "bypass",          "makeup",          "ratio",          "threshold",
-    "attack",          "release",         "output",         "knee",
-    "mix",             "limitGr",         "releaseHold",    "bpm",
-    "syncChoices",     "holdReleaseSync", "shiftSyncHoldPosition",
-    "syncReleaseToBpm", "setManualBPM",   "autoRelease",    "autoAttack",
-    "autoKnee",        "autoThreshold",   "sidechainEnabled", "simpleInterface",
-    "lookahead"
-};
-
-const char* const smallUIListenerIds[] = {
-    "ratioSmallUI",           "kneeSmallUI",          "attackSmallUI",
-    "releaseSmallUI",         "syncReleaseToBpmSmallUI", "holdReleaseSyncSmallUI",
-    "shiftSyncHoldPositionSmallUI", "setManualBPMSmallUI", "autoReleaseSmallUI",
-    "autoAttackSmallUI",      "autoKneeSmallUI",      "autoThresholdSmallUI"
-};
-
 constexpr double outputRampSeconds = 0.02;
 } // namespace
 
@@ -38,24 +20,12 @@ OrvCompressorAudioProcessor::OrvCompressorAudioProcessor()
     connectSmallUIParameters();
 
     startTimer (200);
-
-    for (auto* id : mainListenerIds)
-        mainParameters.addParameterListener (id, this);
-
-    for (auto* id : smallUIListenerIds)
-        smallUIParameters.addParameterListener (id, this);
 }
 
 OrvCompressorAudioProcessor::~OrvCompressorAudioProcessor()
 {
-    // The timer touches the compressor: stop it before any member goes.
+    // The timer reads the parameters: stop it before any member goes.
     stopTimer();
-
-    for (auto* id : mainListenerIds)
-        mainParameters.removeParameterListener (id, this);
-
-    for (auto* id : smallUIListenerIds)
-        smallUIParameters.removeParameterListener (id, this);
 }
 
 //==============================================================================
@@ -100,11 +70,7 @@ void OrvCompressorAudioProcessor::prepareToPlay (double sampleRate, int maximumE
     const juce::dsp::ProcessSpec spec { sampleRate,
                                         (juce::uint32) juce::jmax (0, maximumExpectedSamplesPerBlock),
                                         (juce::uint32) numChannels };
-    {
-        // The timer may be replacing the oversampler on the message thread right now.
-        const juce::ScopedLock lock (oversamplerLock);
-        compressor.prepare (spec);
-    }
+    compressor.prepare (spec);
 
     outputGain.prepare (spec);
     simpleOutputGain.prepare (spec);
@@ -114,17 +80,9 @@ void OrvCompressorAudioProcessor::prepareToPlay (double sampleRate, int maximumE
 
     bypassDelay.reset();
 
-    // A host reads the latency when it has prepared the plug-in. Prepared from another thread,
-    // the processor leaves the report to its timer, so that only the message thread reports.
-    if (juce::MessageManager::existsAndIsCurrentThread())
-        updateReportedLatency();
-}
-
-void OrvCompressorAudioProcessor::updateReportedLatency()
-{
-    const auto latency = compressor.chosenPathLatencySamples();
-    reportedLatencySamples.store (latency);
-    setLatencySamples (latency);
+    // A host reads the latency as soon as it has prepared the plug-in, on the thread it
+    // prepared it on.
+    updateReportedLatency();
 }
 
 void OrvCompressorAudioProcessor::releaseResources()
@@ -134,11 +92,13 @@ void OrvCompressorAudioProcessor::releaseResources()
 
 void OrvCompressorAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
-    juce::ScopedNoDenormals noDenormals;
-
-    // Nothing is sized for audio before the first prepareToPlay.
-    if (preparedBlockSize == 0)
+    // An empty block (hosts send them, e.g. to pass parameter changes) does nothing at all: it
+    // must not count as a block of the signal path. Nothing is sized for audio before the first
+    // prepareToPlay.
+    if (buffer.getNumSamples() == 0 || preparedBlockSize == 0)
         return;
+
+    juce::ScopedNoDenormals noDenormals;
 
     // Read once per block: the side-chain copy and the compressor's choice of detector must agree.
     const bool sidechainEnabled = compressor.sidechainEnabledParam->get();
@@ -211,6 +171,7 @@ void OrvCompressorAudioProcessor::processChunk (juce::AudioBuffer<float>& buffer
     if (compressor.bypassParam->get())
     {
         bypassDelay.delay (mainBus, reportedLatencySamples.load());
+        compressor.skipBlock();
         meterFeed.publishBypassed();
         return;
     }
@@ -251,6 +212,11 @@ float OrvCompressorAudioProcessor::outputGainDecibels() const
 
 void OrvCompressorAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
+    if (buffer.getNumSamples() == 0)
+        return;
+
+    compressor.skipBlock();
+
     for (auto channel = getTotalNumInputChannels(); channel < getTotalNumOutputChannels(); ++channel)
         buffer.clear (channel, 0, buffer.getNumSamples());
 

@@ -17,7 +17,6 @@
     and the two output gain stages.
 */
 class OrvCompressorAudioProcessor : public juce::AudioProcessor,
-                                    public juce::AudioProcessorValueTreeState::Listener,
                                     public juce::Timer
 {
 public:
@@ -55,7 +54,8 @@ public:
 
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
 
-    void parameterChanged (const juce::String& parameterID, float newValue) override;
+    /** Tells the host the latency of the path the switches choose when it changed (a switch
+        moved, the host or a restored state set one). Message thread. */
     void timerCallback() override;
 
     static juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
@@ -69,11 +69,6 @@ public:
     /** The levels of every processed block, for the editors' meters (each editor reads it with
         a MeterFeed::Reader of its own). */
     MeterFeed meterFeed;
-
-    /** Raised by the editor's oversampling buttons (message thread only). A hint: the timer keeps
-        the oversampler at the factor the switches choose in any case, and lowers it once the
-        factor in force is the chosen one. */
-    bool oversamplingChangeRequested = false;
 
     /** The output stages of the advanced and the simple interface: JUCE's juce::dsp::Gain<float>
         with a 0.02 s ramp, as GainStage computes it. */
@@ -92,18 +87,21 @@ private:
     GainStage& activeOutputStage() noexcept;
     float outputGainDecibels() const;
 
-    /** Tells the host the latency of the path the switches choose, when it changed. Not for the
-        audio thread: the framework notifies its listeners under a lock. */
+    /** Tells the host the latency of the path the switches choose, when it differs from the one
+        last reported. From prepareToPlay (any host thread) and the timer (message thread), never
+        from the audio thread: the framework notifies its listeners under a lock. */
     void updateReportedLatency();
 
     int preparedBlockSize = 0;
     double preparedSampleRate = 0.0;
 
-    /** Keeps a host thread's prepareToPlay and the timer's replacement of the oversampler apart
-        (never taken on the audio thread, which the timer keeps out with suspendProcessing). */
-    juce::CriticalSection oversamplerLock;
+    /** Keeps the two reporters of the latency, a host thread's prepareToPlay and the timer, from
+        reporting at once. Never taken on the audio thread. */
+    juce::CriticalSection latencyReportLock;
 
-    /** The latency last reported to the host, for the audio thread's bypass delay. */
+    /** The latency last reported to the host: the reporters compare with it, so that the
+        framework's own latency field is written only when the latency changes (a host thread
+        may read that field at any time); the audio thread's bypass delay reads it. */
     std::atomic<int> reportedLatencySamples { 0 };
     BypassDelay bypassDelay;
 

@@ -21,14 +21,6 @@ struct Bands
     int header;
 };
 
-/** The oversampling factor the panel's switches choose: 4 when "os4X" is on, else 8 when "os8X"
-    is on, else 0 (none: nothing to rebuild to). Read from the parameters, which a click has
-    already reached when the panel hears of it. */
-int chosenOversamplingFactor (const SimpleCompressor& compressor)
-{
-    return compressor.os4XParam->get() ? 4 : (compressor.os8XParam->get() ? 8 : 0);
-}
-
 /** The histogram's copy of the curve in force. The audio thread writes the gain computer's
     settings once per block; each is read once, without a lock. */
 void copyCurveSettings (const ReductionStage& stage, Histogram& histogram)
@@ -269,22 +261,9 @@ void AdvancedGUI::createAttachments()
 }
 
 //==============================================================================
-void AdvancedGUI::buttonClicked (juce::Button* button)
+void AdvancedGUI::buttonClicked (juce::Button*)
 {
     updateEnablement();
-
-    if (button == &oversamplingButton || button == &os4xButton || button == &os8xButton)
-        requestOversamplerRebuildIfNeeded();
-}
-
-void AdvancedGUI::requestOversamplerRebuildIfNeeded()
-{
-    const auto& compressor = audioProcessor->compressor;
-    const int chosen = chosenOversamplingFactor (compressor);
-
-    // Rebuilding suspends processing: only for a factor that is not already in force.
-    if (chosen != 0 && chosen != compressor.getOversamplerFactor())
-        audioProcessor->oversamplingChangeRequested = true;
 }
 
 

@@ -21,9 +21,8 @@ namespace Gui
     main parameter tree but "lookahead", and the release-sync group.
 
     Each control is attached to its parameter. The panel keeps the controls enabled according to
-    the switch states (bypass, release mode, automatic settings, oversampling) and asks the
-    processor to rebuild its oversampler when the oversampling switches choose a factor other
-    than the one in force. Message thread only. */
+    the switch states (bypass, release mode, automatic settings, oversampling). Message thread
+    only. */
 class AdvancedGUI : public juce::Component,
                     public juce::Button::Listener
 {
@@ -96,10 +95,6 @@ private:
     void setUpButtons();
     void createAttachments();
     void updateEnablement();
-
-    /** Raises the processor's rebuild request when the switches choose a factor other than the
-        one in force. */
-    void requestOversamplerRebuildIfNeeded();
 
     juce::Array<juce::Slider*> sliders;
     juce::Array<juce::Button*> buttons;

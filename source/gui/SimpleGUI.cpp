@@ -153,14 +153,9 @@ void SimpleGUI::resized()
 }
 
 //==============================================================================
-void SimpleGUI::buttonClicked (juce::Button* button)
+void SimpleGUI::buttonClicked (juce::Button*)
 {
     updateEnablement();
-
-    // Every change of an oversampling switch, by a click, by the radio group or by the host
-    // through the attachment, asks the processor to rebuild its oversampler.
-    if (button == &oversamplingButton || button == &os4xButton || button == &os8xButton)
-        audioProcessor.oversamplingChangeRequested = true;
 }
 
 void SimpleGUI::updateEnablement()
