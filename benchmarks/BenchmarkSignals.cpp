@@ -127,8 +127,8 @@ void setUp (OrvCompressorAudioProcessor& processor, Interface face, int factor, 
     auto& main = processor.mainParameters;
     auto& small = processor.smallUIParameters;
 
-    // The switches are set before the first prepare, which builds the oversampler they choose;
-    // with neither 4x nor 8x on, the 2x oversampler the processor starts with stays.
+    // The switches choose the factor (with neither 4x nor 8x on, 2x); the first prepare readies
+    // every factor.
     if (face == Interface::advanced)
     {
         setPlain (main, "simpleInterface", 0.0f);

@@ -3,7 +3,8 @@
 //   - base rate, 512-sample stereo blocks: against JUCE's own compressor set like ours (at most
 //     0.75) and against the scalar signal path kept as the reference (at most 0.2);
 //   - 2x, 4x and 8x: against JUCE's oversampler alone, up and down (at most 1.5);
-//   - 64-sample blocks (prepared at 64) against 512-sample blocks, per sample (at most 1.5).
+//   - 64-sample blocks, prepared at 64 and under a prepared maximum of 4096 (as hosts that
+//     prepare for the worst case send), against 512-sample blocks, per sample (at most 1.5).
 // The counters give both costs in ns per stereo sample, the ratio and its target.
 
 #include "RatioMeasure.h"
@@ -99,13 +100,14 @@ void shortBlocksAgainstLongBlocks (benchmark::State& state)
 {
     const auto face = (Interface) state.range (0);
     const auto factor = (int) state.range (1);
+    const auto prepared = (int) state.range (2);
 
     OrvCompressorAudioProcessor shortBlocks, longBlocks;
-    setUp (shortBlocks, face, factor, 64);
+    setUp (shortBlocks, face, factor, prepared);
     setUp (longBlocks, face, factor, 512);
 
     measureRatio (state, processorSide (shortBlocks, 64), processorSide (longBlocks, 512), 1.5);
-    state.SetLabel (label (face, factor) + ", per sample: 64-sample blocks prepared at 64 / 512-sample blocks");
+    state.SetLabel (label (face, factor) + ", per sample: 64-sample blocks prepared at " + std::to_string (prepared) + " / 512-sample blocks");
 }
 
 void interfacesAndFactors (benchmark::internal::Benchmark* b, std::initializer_list<int> factors)
@@ -128,4 +130,16 @@ BENCHMARK (baseRateAgainstJuceCompressor)
     ->Unit (benchmark::kMicrosecond);
 BENCHMARK (againstReferencePath)->Apply ([] (auto* b) { interfacesAndFactors (b, { 1, 2, 4, 8 }); });
 BENCHMARK (oversampledAgainstJuceOversampler)->Apply ([] (auto* b) { interfacesAndFactors (b, { 2, 4, 8 }); });
-BENCHMARK (shortBlocksAgainstLongBlocks)->Apply ([] (auto* b) { interfacesAndFactors (b, { 1, 2, 4, 8 }); });
+BENCHMARK (shortBlocksAgainstLongBlocks)
+    ->Apply ([] (auto* b)
+    {
+        b->ArgNames ({ "interface", "factor", "prepared" });
+
+        // Prepared for the short blocks, and for 4096 (as hosts that prepare for the worst case).
+        for (const auto& [prepared, factors] : { std::pair (64, std::vector<int> { 1, 2, 4, 8 }), std::pair (4096, std::vector<int> { 1, 4 }) })
+            for (const auto face : { Interface::advanced, Interface::simple })
+                for (const auto factor : factors)
+                    b->Args ({ (int) face, factor, prepared });
+
+        b->UseManualTime()->Unit (benchmark::kMicrosecond);
+    });

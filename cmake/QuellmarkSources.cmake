@@ -7,10 +7,9 @@ set(QUELLMARK_SOURCES
     ${QUELLMARK_ROOT}/source/engine/ParameterLayouts.cpp
     ${QUELLMARK_ROOT}/source/engine/ParameterWiring.cpp
     ${QUELLMARK_ROOT}/source/engine/ParameterWrites.cpp
-    ${QUELLMARK_ROOT}/source/engine/ParameterChanges.cpp
-    ${QUELLMARK_ROOT}/source/engine/MeterSmoothers.cpp
+    ${QUELLMARK_ROOT}/source/engine/LatencyReports.cpp
+    ${QUELLMARK_ROOT}/source/engine/MeterFeed.cpp
     ${QUELLMARK_ROOT}/source/engine/SavedState.cpp
-    ${QUELLMARK_ROOT}/source/engine/AudioBlockFifo.cpp
     ${QUELLMARK_ROOT}/source/engine/BypassDelay.cpp
     ${QUELLMARK_ROOT}/source/engine/GainStage.cpp
     ${QUELLMARK_ROOT}/source/engine/dsp/SimpleCompressor.cpp
@@ -26,7 +25,9 @@ set(QUELLMARK_SOURCES
     ${QUELLMARK_ROOT}/source/gui/AdvancedGUI.cpp
     ${QUELLMARK_ROOT}/source/gui/FactorSwitches.cpp
     ${QUELLMARK_ROOT}/source/gui/AdvancedGUIMeterFeed.cpp
+    ${QUELLMARK_ROOT}/source/gui/MeterSmoothers.cpp
     ${QUELLMARK_ROOT}/source/gui/SyncGroup.cpp
+    ${QUELLMARK_ROOT}/source/gui/TempoBox.cpp
     ${QUELLMARK_ROOT}/source/gui/CompoundSliders.cpp
     ${QUELLMARK_ROOT}/source/gui/GainMeters.cpp
     ${QUELLMARK_ROOT}/source/gui/Histogram.cpp
@@ -57,7 +58,7 @@ set(QUELLMARK_DEFINITIONS
     JUCE_STRICT_REFCOUNTEDPOINTER=1
     "kVstVersionString=\"VST 3.7.8\"")
 
-# Identity of the plug-in, as juce_add_plugin takes it.
+# Identity of the plug-in, as juce_add_plugin takes it; its version is the project's.
 set(QUELLMARK_PLUGIN_IDENTITY
     COMPANY_NAME "Orv"
     COMPANY_WEBSITE "orv.example"
@@ -67,7 +68,7 @@ set(QUELLMARK_PLUGIN_IDENTITY
     PLUGIN_MANUFACTURER_CODE Orvs
     PLUGIN_CODE Qlmk
     DESCRIPTION "Compressor"
-    VERSION 1.0.1
+    VERSION ${PROJECT_VERSION}
     VST3_CATEGORIES Fx Dynamics
     AAX_IDENTIFIER com.Orv.OrvCompressor
     AAX_CATEGORY ePlugInCategory_Dynamics

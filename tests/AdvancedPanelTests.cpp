@@ -525,98 +525,41 @@ TEST (AdvancedPanel, FourAndEightTimesAreExclusiveOnTheUsersClicksOnly)
 }
 
 //==============================================================================
-namespace
+TEST (AdvancedPanel, AClickOnAnOversamplingSwitchReachesTheNextBlock)
 {
-/** Counts the oversamplers the compressor has had since the count started. */
-struct RebuildCounter
-{
-    explicit RebuildCounter (const OrvCompressorAudioProcessor& p) : processor (p), last (p.compressor.oversampler.get()) {}
-
-    int rebuilds()
-    {
-        if (processor.compressor.oversampler.get() != last)
-        {
-            last = processor.compressor.oversampler.get();
-            ++count;
-        }
-
-        return count;
-    }
-
-    const OrvCompressorAudioProcessor& processor;
-    const void* last;
-    int count = 0;
-};
-} // namespace
-
-TEST (AdvancedPanel, OpeningRebuildsTheOversamplerOnlyForAFactorNotInForce)
-{
-    ProcessorHarness h;
-    h.process (512, sine (48000.0, 0.5f, 440.0));
-    RebuildCounter counter (h.processor);
-    const bool fourTimesInForce = h.processor.compressor.getOversamplerFactor() == 4;
-
-    // The defaults choose 4x: at most the first opening asks for a rebuild (when 4x is not yet
-    // in force); later openings find 4x in force and ask for nothing.
-    for (int opening = 0; opening < 4; ++opening)
-    {
-        SCOPED_TRACE (opening);
-        auto panel = openAdvancedPanel (h.processor);
-        EXPECT_EQ (h.processor.oversamplingChangeRequested, opening == 0 && ! fourTimesInForce);
-        h.process (512, sine (48000.0, 0.5f, 440.0));
-        h.processor.timerCallback();
-        EXPECT_EQ (h.processor.compressor.getOversamplerFactor(), 4);
-        EXPECT_FALSE (h.processor.oversamplingChangeRequested);
-    }
-
-    EXPECT_EQ (counter.rebuilds(), fourTimesInForce ? 0 : 1);
-}
-
-TEST (AdvancedPanel, AClickThatChangesTheFactorRebuildsToIt)
-{
+    // No request and no rebuild: the click sets the parameter, the next block takes it, the
+    // timer tells the host the latency; processing is never suspended.
     ProcessorHarness h;
     h.useAdvancedInterface();
     h.set ("oversampling", 1.0f);
     h.process (512, sine (48000.0, 0.5f, 440.0));
     auto panel = openAdvancedPanel (h.processor);
-    h.processor.timerCallback();
     ASSERT_EQ (h.processor.compressor.getOversamplerFactor(), 4);
-    RebuildCounter counter (h.processor);
 
     const struct
     {
         const char* name;
         std::function<juce::Button& (Gui::AdvancedGUI&)> button;
-        bool requested;
-        int factor;
+        bool oversampled;
+        int factor, latency;
     } clicks[] = {
-        { "8x", [] (auto& p) -> juce::Button& { return p.os8xButton; }, true, 8 },
-        { "8x again: stays on", [] (auto& p) -> juce::Button& { return p.os8xButton; }, false, 8 },
-        { "OS off", [] (auto& p) -> juce::Button& { return p.oversamplingButton; }, false, 8 },
-        { "OS on", [] (auto& p) -> juce::Button& { return p.oversamplingButton; }, false, 8 },
-        { "4x", [] (auto& p) -> juce::Button& { return p.os4xButton; }, true, 4 },
-        { "8x once more", [] (auto& p) -> juce::Button& { return p.os8xButton; }, true, 8 },
+        { "8x", [] (auto& p) -> juce::Button& { return p.os8xButton; }, true, 8, 5 },
+        { "8x again: stays on", [] (auto& p) -> juce::Button& { return p.os8xButton; }, true, 8, 5 },
+        { "OS off", [] (auto& p) -> juce::Button& { return p.oversamplingButton; }, false, 8, 0 },
+        { "OS on", [] (auto& p) -> juce::Button& { return p.oversamplingButton; }, true, 8, 5 },
+        { "4x", [] (auto& p) -> juce::Button& { return p.os4xButton; }, true, 4, 4 },
     };
-
-    int expectedRebuilds = 0;
 
     for (const auto& c : clicks)
     {
         SCOPED_TRACE (c.name);
         click (c.button (*panel));
-        EXPECT_EQ (h.processor.oversamplingChangeRequested, c.requested);
-
-        // The timer may come before the next block: it rebuilds to the factor just chosen.
-        h.processor.timerCallback();
-        EXPECT_EQ (h.processor.compressor.getOversamplerFactor(), c.factor);
-        EXPECT_FALSE (h.processor.oversamplingChangeRequested);
-
-        expectedRebuilds += c.requested ? 1 : 0;
-        EXPECT_EQ (counter.rebuilds(), expectedRebuilds);
-
         h.process (512, sine (48000.0, 0.5f, 440.0));
         h.processor.timerCallback();
+
+        EXPECT_EQ (h.processor.compressor.oversamplingOn, c.oversampled);
         EXPECT_EQ (h.processor.compressor.getOversamplerFactor(), c.factor);
-        EXPECT_EQ (counter.rebuilds(), expectedRebuilds);
+        EXPECT_EQ (h.processor.getLatencySamples(), c.latency);
+        EXPECT_FALSE (h.processor.isSuspended());
     }
 }

@@ -20,13 +20,11 @@ void useAutomaticTimes (ProcessorHarness& h)
     h.set ("autoRelease", 1.0f);
 }
 
-void rebuildAtFourTimes (ProcessorHarness& h)
+void chooseFourTimes (ProcessorHarness& h)
 {
     h.set ("os4X", 1.0f);
     h.process (h.blockSize, constant (0.0f));
-    h.processor.oversamplingChangeRequested = true;
-    h.processor.timerCallback();
-    ASSERT_EQ (h.processor.compressor.oversampler->getOversamplingFactor(), 4u);
+    ASSERT_EQ (h.processor.compressor.getOversamplerFactor(), 4);
 }
 } // namespace
 
@@ -58,7 +56,7 @@ TEST (AutomaticTimes, FollowTheCrestFactorOfTheInput)
 
         if (c.fourTimes)
         {
-            rebuildAtFourTimes (h);
+            chooseFourTimes (h);
             h.set ("oversampling", 1.0f);
         }
 

@@ -85,7 +85,8 @@ TEST (Concurrency, EveryParameterAutomatedFromAnotherThreadWhileAThirdProcesses)
     // This thread is the message thread: the processor's timer (also called directly, so that it
     // runs often whatever the machine's speed), the editor's reads and a host saving the session.
     go = true;
-    juce::AudioBuffer<float> pulled;
+    MeterFeed::Reader meterReader (processor.meterFeed);
+    BlockLevels levels;
     float sink = 0.0f;
     int ticks = 0;
 
@@ -101,8 +102,8 @@ TEST (Concurrency, EveryParameterAutomatedFromAnotherThreadWhileAThirdProcesses)
         sink += threshold + knee + ratio + stage.deepestReductionDb.load();
         sink += (float) (processor.compressor.getOversamplerFactor() + processor.getLatencySamples());
 
-        for (auto* fifo : { &processor.inputFifo, &processor.compressedFifo, &processor.outputFifo })
-            fifo->pull (pulled);
+        if (meterReader.read (levels))
+            sink += levels.input.all + levels.output.left + levels.deepestReductionDb;
 
         if (ticks % 16 == 0)
         {
@@ -122,16 +123,142 @@ TEST (Concurrency, EveryParameterAutomatedFromAnotherThreadWhileAThirdProcesses)
     EXPECT_FALSE (nonFinite.load());
     EXPECT_TRUE (std::isfinite (sink));
 
-    // Once the automation has stopped, one tick brings the oversampler and the reported latency
-    // in line with the switches as they were left.
+    // Once the automation has stopped, one tick brings the reported latency in line with the
+    // switches as they were left, and the next block takes the factor they choose.
     processor.timerCallback();
-    const auto chosen = processor.compressor.chosenOversamplerFactor();
+    EXPECT_EQ (processor.getLatencySamples(), processor.compressor.chosenPathLatencySamples());
 
-    if (chosen != 0)
+    h.process (256, sine (48000.0, 0.9f, 440.0));
+    EXPECT_EQ (processor.compressor.getOversamplerFactor(), processor.compressor.chosenOversamplerFactor());
+    EXPECT_FALSE (processor.isSuspended());
+}
+
+TEST (Concurrency, AHostThreadPreparesAndReadsTheLatencyWhileTheTimerRuns)
+{
+    // As Ardour does: a host thread changes the switches, prepares, reads the latency and
+    // processes, while the message thread runs the processor's timer. The host sees the latency
+    // of what it set at once, and (under ThreadSanitizer) nothing races on the latency.
+    ProcessorHarness h;
+    auto& processor = h.processor;
+
+    const struct
     {
-        EXPECT_EQ (processor.compressor.getOversamplerFactor(), chosen);
+        std::vector<std::pair<const char*, float>> settings;
+        int expectedLatency;
+    } steps[] = {
+        { { { "simpleInterface", 0.0f }, { "oversampling", 1.0f }, { "os4X", 1.0f } }, 4 },
+        { { { "os4X", 0.0f }, { "os8X", 1.0f } }, 5 },
+        { { { "os8X", 0.0f } }, 3 },
+        { { { "oversampling", 0.0f } }, 0 },
+        { { { "simpleInterface", 1.0f }, { "oversampleSmallUI", 1.0f } }, 4 },
+        { { { "simpleInterface", 0.0f }, { "oversampling", 1.0f }, { "sidechainEnabled", 1.0f } }, 0 },
+        { { { "sidechainEnabled", 0.0f }, { "os8X", 1.0f } }, 5 },
+    };
+
+    std::atomic<bool> hostDone { false };
+    std::atomic<int> wrongLatencies { 0 };
+
+    std::thread host ([&]
+    {
+        juce::MidiBuffer midi;
+
+        for (int round = 0; round < 20; ++round)
+        {
+            for (const auto& step : steps)
+            {
+                for (const auto& [id, value] : step.settings)
+                    h.set (id, value);
+
+                processor.prepareToPlay (48000.0, round % 2 == 0 ? 256 : 512);
+
+                if (processor.getLatencySamples() != step.expectedLatency)
+                    ++wrongLatencies;
+
+                for (int block = 0; block < 4; ++block)
+                {
+                    auto audio = h.makeSignal (256, sine (48000.0, 0.9f, 440.0, block * 256));
+                    const juce::ScopedLock lock (processor.getCallbackLock());
+                    processor.processBlock (audio, midi);
+                }
+
+                if (processor.getLatencySamples() != step.expectedLatency)
+                    ++wrongLatencies;
+            }
+        }
+
+        hostDone = true;
+    });
+
+    while (! hostDone)
+    {
+        processor.timerCallback();
+        dispatchPendingMessages();
+        std::this_thread::yield();
     }
 
-    EXPECT_EQ (processor.getLatencySamples(), processor.compressor.chosenPathLatencySamples());
-    EXPECT_FALSE (processor.isSuspended());
+    host.join();
+    EXPECT_EQ (wrongLatencies.load(), 0);
+}
+
+TEST (Concurrency, SwitchingFacesAndFactorsNeverSilencesTheAudio)
+{
+    // A host that prepares for long blocks and sends short ones, in real time, while the user
+    // switches faces whose oversampling switches choose different factors (oversampling off in
+    // both), then the factor in use: processing is never suspended, so the framework's wrappers
+    // never replace a block by silence.
+    ProcessorHarness h (48000.0, 4096);
+    auto& processor = h.processor;
+    h.set ("os4X", 0.0f);
+    h.set ("os8X", 1.0f); // the advanced face chooses 8x, the simple face its default 4x
+
+    std::atomic<bool> done { false };
+    std::atomic<int> silencedBlocks { 0 }, blocks { 0 };
+
+    std::thread audio ([&]
+    {
+        juce::MidiBuffer midi;
+
+        for (int n = 0; ! done; ++n)
+        {
+            auto block = h.makeSignal (64, sine (48000.0, 0.5f, 440.0, n * 64));
+            const juce::ScopedLock lock (processor.getCallbackLock());
+
+            // What the framework's wrappers do while processing is suspended.
+            if (processor.isSuspended())
+                ++silencedBlocks;
+            else
+                processor.processBlock (block, midi);
+
+            ++blocks;
+        }
+    });
+
+    const auto switchAndWait = [&] (const char* id, float value)
+    {
+        h.set (id, value);
+
+        for (int tick = 0; tick < 10; ++tick)
+        {
+            processor.timerCallback();
+            dispatchPendingMessages();
+            juce::Thread::sleep (2);
+        }
+    };
+
+    for (int face = 0; face < 4; ++face)
+        switchAndWait ("simpleInterface", face % 2 == 0 ? 0.0f : 1.0f);
+
+    switchAndWait ("oversampling", 1.0f);
+
+    for (const auto& [fourTimes, eightTimes] : { std::pair (1.0f, 0.0f), std::pair (0.0f, 1.0f), std::pair (0.0f, 0.0f) })
+    {
+        h.set ("os4X", fourTimes);
+        switchAndWait ("os8X", eightTimes);
+    }
+
+    done = true;
+    audio.join();
+
+    EXPECT_GT (blocks.load(), 0);
+    EXPECT_EQ (silencedBlocks.load(), 0);
 }

@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <functional>
+#include <typeinfo>
 #include <thread>
 
 namespace
@@ -178,7 +181,6 @@ TEST (EditorFaces, OpeningTickingPaintingAndClosingWriteNoParameter)
         }
 
         EXPECT_TRUE (notifications.counts.empty()) << notifications.counts.size() << " parameters written";
-        EXPECT_FALSE (h.processor.oversamplingChangeRequested);
 
         for (const auto& [id, value] : state)
             EXPECT_EQ (h.get (id), value) << id;
@@ -188,24 +190,57 @@ TEST (EditorFaces, OpeningTickingPaintingAndClosingWriteNoParameter)
 //==============================================================================
 namespace
 {
-/** A block whose channel 0 peaks at the given value and channel 1 at half of it. */
-juce::AudioBuffer<float> blockPeakingAt (int numChannels, float peak)
+/** An editor opened on the advanced face after the simple one was shown, so that both faces are
+    its children, with what each tick writes into them. */
+struct MeteredEditor
 {
-    juce::AudioBuffer<float> block (numChannels, 512);
-    block.clear();
-
-    for (int channel = 0; channel < numChannels; ++channel)
+    explicit MeteredEditor (ProcessorHarness& h) : editor (h.processor)
     {
-        const auto channelPeak = channel == 0 ? peak : peak / 2.0f;
-        block.setSample (channel, 100, -channelPeak);
-        block.setSample (channel, 300, channelPeak / 4.0f);
+        h.set ("simpleInterface", 1.0f);
+        h.set ("simpleInterface", 0.0f);
+        advanced = visiblePanel<Gui::AdvancedGUI> (*editor);
+        simple = findComponent<Gui::SimpleGUI> (*editor);
+        jassert (advanced != nullptr && simple != nullptr);
     }
 
-    return block;
+    void tick() { editor.tick(); }
+
+    float overall() const { return simple->thresholdSlider.meter.value; }
+    float inputLeft() const { return advanced->inputMeter.leftLevelMeter.value; }
+    float inputRight() const { return advanced->inputMeter.rightLevelMeter.value; }
+    float outputLeft() const { return advanced->outputMeter.leftLevelMeter.value; }
+    float outputRight() const { return advanced->outputMeter.rightLevelMeter.value; }
+    float blockInput() const { return newest (advanced->histogram.inputHistory); }
+    float blockReduction() const { return newest (advanced->histogram.gainReductionHistory); }
+    float blockCompressed() const { return newest (advanced->histogram.compressedHistory); }
+
+    OpenEditor editor;
+    Gui::AdvancedGUI* advanced = nullptr;
+    Gui::SimpleGUI* simple = nullptr;
+};
+
+/** A signal whose channel 0 peaks at the given value at one sample and channel 1 at half of it. */
+std::function<float (int, int)> peakingAt (float peak)
+{
+    return [peak] (int channel, int sample) { return sample == 100 ? -(channel == 0 ? peak : peak / 2.0f) : 0.0f; };
 }
+
+/** The advanced interface compressing fast: a loud block reduces at once, and the reduction
+    recovers within a few blocks of silence. */
+void compressFast (ProcessorHarness& h)
+{
+    h.useAdvancedInterface();
+    h.set ("threshold", -30.0f);
+    h.set ("ratio", 20.0f);
+    h.set ("knee", 1.0f);
+    h.set ("attack", 0.1f);
+    h.set ("release", 10.0f);
+}
+
+constexpr float ticksOfRamp = 14400.0f / 256.0f; // a full fall at 48 kHz, in ticks
 } // namespace
 
-TEST (EditorTick, MeasuresTheNewestBlocksAndFeedsTheSmoothersAndTheSimpleFace)
+TEST (EditorTick, MeasuresTheBlockInDbAndEachChannelInWholeDb)
 {
     const struct
     {
@@ -227,96 +262,84 @@ TEST (EditorTick, MeasuresTheNewestBlocksAndFeedsTheSmoothersAndTheSimpleFace)
             SCOPED_TRACE (juce::String (mono ? "mono " : "stereo ") + juce::String (c.peak));
 
             ProcessorHarness h (48000.0, 512, layout);
-            auto& p = h.processor;
-            OpenEditor editor (p);
+            MeteredEditor editor (h);
 
-            // The smoothers start at 0 dB: every lower level becomes their target.
-            const auto channels = mono ? 1 : 2;
-            p.inputFifo.push (blockPeakingAt (channels, c.peak));
-            p.compressedFifo.push (blockPeakingAt (channels, c.peak / 2.0f));
-            p.outputFifo.push (blockPeakingAt (channels, c.peak));
-            p.compressor.reductionStage.deepestReductionDb.store (-7.5f);
-
+            h.process (512, peakingAt (c.peak));
             editor.tick();
 
+            // The meters start at the floor: a level above it is taken at once.
             const auto right = mono ? c.leftWholeDb : c.rightWholeDb;
-            EXPECT_NEAR (p.overallInputLevel.getTargetValue(), c.blockDb, 1.0e-4f);
-            EXPECT_EQ (p.inputLevelLeft.getTargetValue(), c.leftWholeDb);
-            EXPECT_EQ (p.inputLevelRight.getTargetValue(), right);
-            EXPECT_EQ (p.outputLevelLeft.getTargetValue(), c.leftWholeDb);
-            EXPECT_EQ (p.outputLevelRight.getTargetValue(), right);
+            EXPECT_NEAR (editor.blockInput(), c.blockDb, 1.0e-4f);
+            EXPECT_NEAR (editor.overall(), c.blockDb, 1.0e-4f);
+            EXPECT_EQ (editor.inputLeft(), c.leftWholeDb);
+            EXPECT_EQ (editor.inputRight(), right);
+            EXPECT_EQ (editor.outputLeft(), std::trunc (editor.outputLeft()));
 
-            // A fall starts a ramp of floor (0.3 x 48000) steps from 0 dB; a level at 0 dB is taken at once.
-            EXPECT_EQ (p.overallInputLevel.isSmoothing(), c.blockDb < 0.0f);
-
-            auto& face = simpleFaceOf (*editor);
-            EXPECT_EQ (face.thresholdSlider.meter.value, p.overallInputLevel.getCurrentValue());
-            EXPECT_EQ (face.gainReductionMeter.value, -7.5f);
-
-            // Nothing new pending: the next tick measures the same blocks again and the ramp goes on.
-            const auto before = p.inputLevelLeft.getCurrentValue();
-            editor.tick();
-            EXPECT_EQ (p.inputLevelLeft.getTargetValue(), c.leftWholeDb);
-            EXPECT_LE (p.inputLevelLeft.getCurrentValue(), before);
-
-            if (c.leftWholeDb < 0.0f)
+            if (mono)
             {
-                EXPECT_NEAR (p.inputLevelLeft.getCurrentValue(), 256.0f * c.leftWholeDb / 14400.0f, 1.0e-3f);
+                EXPECT_EQ (editor.outputLeft(), editor.outputRight());
             }
+
+            // Nothing new: the next tick shows the same levels again.
+            editor.tick();
+            EXPECT_EQ (editor.inputLeft(), c.leftWholeDb);
+            EXPECT_EQ (editor.inputRight(), right);
+            EXPECT_NEAR (editor.blockInput(), c.blockDb, 1.0e-4f);
         }
     }
 }
 
-TEST (EditorTick, MeasuresSilenceBeforeTheFirstBlockAndThenWhatProcessBlockHandedOver)
+TEST (EditorTick, ShowsSilenceBeforeTheFirstBlockAndThenFallsAlongTheRamp)
 {
     ProcessorHarness h;
-    auto& p = h.processor;
-    OpenEditor editor (p);
+    MeteredEditor editor (h);
 
-    // Before any block the copies hold silence.
     editor.tick();
-    EXPECT_EQ (p.overallInputLevel.getTargetValue(), -60.0f);
-    EXPECT_EQ (p.inputLevelRight.getTargetValue(), -60.0f);
+    EXPECT_EQ (editor.overall(), -60.0f);
+    EXPECT_EQ (editor.inputRight(), -60.0f);
+    EXPECT_EQ (editor.blockInput(), -60.0f);
 
-    // A real block through processBlock: the input copy measures the block's own peak.
     h.process (512, constant (0.25f));
     editor.tick();
-    EXPECT_NEAR (p.overallInputLevel.getTargetValue(), juce::Decibels::gainToDecibels (0.25f), 1.0e-4f);
-    EXPECT_EQ (p.inputLevelLeft.getTargetValue(), -12.0f);
-    EXPECT_EQ (p.inputLevelRight.getTargetValue(), -12.0f);
+    EXPECT_NEAR (editor.overall(), juce::Decibels::gainToDecibels (0.25f), 1.0e-4f);
+    EXPECT_EQ (editor.inputLeft(), -12.0f);
+    EXPECT_EQ (editor.inputRight(), -12.0f);
+
+    // Silence from here on: each tick takes 256 of the ramp's 14400 steps down to -60 dB.
+    h.process (512, constant (0.0f));
+
+    for (int tick = 1; tick <= 3; ++tick)
+    {
+        editor.tick();
+        EXPECT_NEAR (editor.inputLeft(), -12.0f + (float) (tick - 1) * -48.0f / ticksOfRamp, 1.0e-3f) << tick;
+    }
 }
 
 TEST (EditorTick, BypassShowsNoReductionWhileTheMetersFall)
 {
     ProcessorHarness h;
-    auto& p = h.processor;
-    OpenEditor editor (p);
-    auto& face = simpleFaceOf (*editor);
+    compressFast (h);
+    MeteredEditor editor (h);
 
     h.process (512, constant (0.5f));
-    p.compressor.reductionStage.deepestReductionDb.store (-9.0f);
+    const auto reduction = h.processor.compressor.reductionStage.deepestReductionDb.load();
+    ASSERT_LT (reduction, -1.0f);
     editor.tick();
-    EXPECT_EQ (face.gainReductionMeter.value, -9.0f);
+    EXPECT_EQ (editor.simple->gainReductionMeter.value, reduction);
+    EXPECT_EQ (editor.advanced->outputMeter.gainReductionMeter.value, reduction);
 
     h.set ("bypass", 1.0f);
 
-    // No block arrives while bypassed; every tick moves each smoother 512 steps towards -60 dB.
+    // Every tick moves each meter 512 steps towards -60 dB.
     h.process (512, constant (0.5f));
     editor.tick();
-    EXPECT_EQ (face.gainReductionMeter.value, 0.0f);
-    EXPECT_EQ (p.overallInputLevel.getTargetValue(), -60.0f);
-    EXPECT_EQ (p.inputLevelLeft.getTargetValue(), -60.0f);
-    EXPECT_EQ (p.outputLevelRight.getTargetValue(), -60.0f);
+    EXPECT_EQ (editor.simple->gainReductionMeter.value, 0.0f);
+    EXPECT_EQ (editor.advanced->outputMeter.gainReductionMeter.value, 0.0f);
 
-    const auto start = p.overallInputLevel.getCurrentValue();
-    const auto startLeft = p.inputLevelLeft.getCurrentValue();
+    const auto start = editor.overall();
     editor.tick();
-    EXPECT_NEAR (p.overallInputLevel.getCurrentValue(), start + 512.0f * (-60.0f - start) / 14400.0f, 1.0e-3f);
-    // The channel smoothers took their -60 dB target at the tick's first call and moved 256
-    // steps along that ramp at its second.
-    EXPECT_NEAR (p.inputLevelLeft.getCurrentValue(), startLeft + 512.0f * (-60.0f - startLeft) / (14400.0f - 256.0f), 1.0e-3f);
-    EXPECT_EQ (face.thresholdSlider.meter.value, p.overallInputLevel.getCurrentValue());
-    EXPECT_EQ (face.gainReductionMeter.value, 0.0f);
+    EXPECT_NEAR (editor.overall(), start + 512.0f * (-60.0f - start) / 14400.0f, 1.0e-3f);
+    EXPECT_EQ (editor.simple->gainReductionMeter.value, 0.0f);
 }
 
 TEST (EditorTick, TheReadoutShowsThePeakTheBarsLatestPaintHeld)
@@ -326,14 +349,202 @@ TEST (EditorTick, TheReadoutShowsThePeakTheBarsLatestPaintHeld)
     OpenEditor editor (p);
     auto& face = simpleFaceOf (*editor);
 
-    p.compressor.reductionStage.deepestReductionDb.store (-12.5f);
+    BlockLevels levels;
+    levels.deepestReductionDb = -12.5f;
+    p.meterFeed.publish (levels);
     editor.tick();
     EXPECT_EQ (face.gainReductionReadout, 0.0f); // not painted yet
 
     editor.paint();
     EXPECT_EQ (face.gainReductionMeter.peak, -12.5f);
 
-    p.compressor.reductionStage.deepestReductionDb.store (-2.0f);
+    levels.deepestReductionDb = -2.0f;
+    p.meterFeed.publish (levels);
     editor.tick();
     EXPECT_EQ (face.gainReductionReadout, -12.5f);
+}
+
+//==============================================================================
+TEST (EditorMeters, EveryBlockSinceTheLastTickReachesTheMetersAtSmallBlockSizes)
+{
+    const auto loudDb = juce::Decibels::gainToDecibels (0.9f);
+
+    for (const int blockSize : { 32, 64 })
+    {
+        // The blocks of one 5 ms tick at 48 kHz, the loud one in each place in turn.
+        const int blocksPerTick = (240 + blockSize - 1) / blockSize;
+
+        for (int loudBlock = 0; loudBlock < blocksPerTick; ++loudBlock)
+        {
+            SCOPED_TRACE (juce::String (blockSize) + "-sample blocks, loud block " + juce::String (loudBlock));
+
+            ProcessorHarness h (48000.0, blockSize);
+            compressFast (h);
+            MeteredEditor editor (h);
+
+            for (int i = 0; i < 20; ++i)
+                h.process (blockSize, constant (0.01f));
+
+            editor.tick();
+
+            float deepest = 0.0f;
+
+            for (int block = 0; block < blocksPerTick; ++block)
+            {
+                h.process (blockSize, constant (block == loudBlock ? 0.9f : 0.01f));
+                deepest = std::min (deepest, h.processor.compressor.reductionStage.deepestReductionDb.load());
+            }
+
+            ASSERT_LT (deepest, -10.0f);
+            editor.tick();
+
+            EXPECT_NEAR (editor.blockInput(), loudDb, 1.0e-4f);
+            EXPECT_EQ (editor.inputLeft(), std::trunc (loudDb));
+            EXPECT_EQ (editor.inputRight(), std::trunc (loudDb));
+            EXPECT_NEAR (editor.overall(), loudDb, 1.0e-4f);
+            EXPECT_EQ (editor.blockReduction(), deepest);
+            EXPECT_EQ (editor.advanced->outputMeter.gainReductionMeter.value, deepest);
+            EXPECT_EQ (editor.simple->gainReductionMeter.value, deepest);
+            EXPECT_GT (editor.blockCompressed(), juce::Decibels::gainToDecibels (0.01f) + 1.0f);
+        }
+    }
+}
+
+TEST (EditorMeters, TwoEditorsOpenAtOnceEachShowEveryBlockAndFallAtTheirOwnPace)
+{
+    ProcessorHarness h;
+    compressFast (h);
+    MeteredEditor first (h), second (h);
+
+    h.process (512, constant (0.5f));
+    const auto reduction = h.processor.compressor.reductionStage.deepestReductionDb.load();
+    first.tick();
+    second.tick();
+
+    for (auto* editor : { &first, &second })
+    {
+        EXPECT_NEAR (editor->blockInput(), -6.0206f, 1.0e-4f);
+        EXPECT_EQ (editor->inputLeft(), -6.0f);
+        EXPECT_EQ (editor->blockReduction(), reduction);
+    }
+
+    // Silence: each editor's meters fall 256 steps per tick of its own, however often the other
+    // ticks.
+    h.process (512, constant (0.0f));
+
+    for (int tick = 1; tick <= 4; ++tick)
+    {
+        first.tick();
+        second.tick();
+        second.tick();
+
+        const auto expected = [] (int ticks) { return -6.0f + (float) (ticks - 1) * -54.0f / ticksOfRamp; };
+        EXPECT_NEAR (first.inputLeft(), expected (tick), 1.0e-3f) << tick;
+        EXPECT_NEAR (second.inputLeft(), expected (2 * tick), 1.0e-3f) << tick;
+        EXPECT_EQ (first.blockInput(), -60.0f);
+        EXPECT_EQ (second.blockInput(), -60.0f);
+    }
+}
+
+TEST (EditorMeters, TheHostsBypassIsShownAsThePluginsOwn)
+{
+    struct Shown
+    {
+        float overall, inputLeft, outputRight, blockInput, blockReduction, blockCompressed, barReduction;
+    };
+
+    const auto run = [] (bool hostBypass)
+    {
+        ProcessorHarness h;
+        compressFast (h);
+        MeteredEditor editor (h);
+        juce::MidiBuffer midi;
+
+        h.process (512, constant (0.5f));
+        editor.tick();
+        EXPECT_LT (editor.blockReduction(), -1.0f);
+
+        if (! hostBypass)
+            h.set ("bypass", 1.0f);
+
+        std::vector<Shown> shown;
+
+        for (int tick = 0; tick < 40; ++tick)
+        {
+            auto block = h.makeSignal (256, constant (0.5f));
+
+            if (hostBypass)
+                h.processor.processBlockBypassed (block, midi);
+            else
+                h.processor.processBlock (block, midi);
+
+            editor.tick();
+            shown.push_back ({ editor.overall(), editor.inputLeft(), editor.outputRight(), editor.blockInput(),
+                               editor.blockReduction(), editor.blockCompressed(), editor.simple->gainReductionMeter.value });
+        }
+
+        return shown;
+    };
+
+    const auto plugin = run (false);
+    const auto host = run (true);
+
+    for (size_t tick = 0; tick < host.size(); ++tick)
+    {
+        SCOPED_TRACE (tick);
+        EXPECT_EQ (host[tick].blockInput, -60.0f);
+        EXPECT_EQ (host[tick].blockReduction, 0.0f);
+        EXPECT_EQ (host[tick].blockCompressed, -60.0f);
+        EXPECT_EQ (host[tick].barReduction, 0.0f);
+        EXPECT_EQ (host[tick].overall, plugin[tick].overall);
+        EXPECT_EQ (host[tick].inputLeft, plugin[tick].inputLeft);
+        EXPECT_EQ (host[tick].outputRight, plugin[tick].outputRight);
+    }
+
+    // Falling twice as fast as a level does: at the floor well within a ramp's length.
+    EXPECT_LT (host[1].inputLeft, host[0].inputLeft);
+    EXPECT_EQ (host.back().inputLeft, -60.0f);
+    EXPECT_EQ (host.back().overall, -60.0f);
+}
+
+//==============================================================================
+namespace
+{
+void forEachDescendant (juce::Component& root, const std::function<void (juce::Component&)>& visit)
+{
+    for (auto* child : root.getChildren())
+    {
+        visit (*child);
+        forEachDescendant (*child, visit);
+    }
+}
+} // namespace
+
+TEST (EditorKeyboard, NoSwitchKnobOrMenuWantsTheFocusOnlyTheTempoBox)
+{
+    ProcessorHarness h;
+    h.set ("setManualBPM", 1.0f);
+    MeteredEditor editor (h);
+
+    int controls = 0;
+    std::vector<juce::Component*> wantingFocus;
+
+    forEachDescendant (*editor.editor, [&] (juce::Component& c)
+    {
+        const bool control = dynamic_cast<juce::Button*> (&c) != nullptr || dynamic_cast<juce::Slider*> (&c) != nullptr
+                             || dynamic_cast<juce::ComboBox*> (&c) != nullptr;
+        controls += control ? 1 : 0;
+
+        if (control)
+        {
+            EXPECT_FALSE (c.getWantsKeyboardFocus()) << typeid (c).name() << " \"" << c.getName() << "\"";
+        }
+
+        if (dynamic_cast<juce::TextEditor*> (&c) != nullptr && c.getWantsKeyboardFocus())
+            wantingFocus.push_back (&c);
+    });
+
+    EXPECT_GE (controls, 40);
+    ASSERT_EQ (wantingFocus.size(), 1u);
+    EXPECT_EQ (wantingFocus.front(), &editor.advanced->syncGroup.bpmEditor);
 }

@@ -1,10 +1,10 @@
 // The signal path's own mixer and output stage against the JUCE classes whose arithmetic they
 // copy: the same calls in the same order, on long random signals (with silence, signed zeros,
-// denormals, NaN and infinities), must give the same bits in every sample, for every latency
-// of the oversamplers and beyond, every mix, ramps that run across blocks and restart, block
-// sizes from 1 to longer than a ramp, mono and stereo, with resets in between; the mixer's
-// one-pass mix of a block with itself times gains against JUCE's push, multiply and mix, and the
-// output stage's ramp formed in advance against JUCE's gain forming it while it processes.
+// denormals, NaN and infinities), must give the same bits in every sample, for every mix, ramps
+// that run across blocks and restart, block sizes from 1 to longer than a ramp, mono and
+// stereo, with resets in between; the mixer's one-pass mix of a block with itself times gains
+// against JUCE's push, multiply and mix, and the output stage's ramp formed in advance against
+// JUCE's gain forming it while it processes.
 
 #include "ExactBits.h"
 #include "engine/GainStage.h"
@@ -73,18 +73,6 @@ void expectSameBits (const juce::AudioBuffer<float>& actual, const juce::AudioBu
     }
 }
 
-/** The latencies of JUCE's oversamplers as the compressor builds them, then others. */
-std::vector<float> wetLatencies()
-{
-    std::vector<float> latencies { 0.0f, 0.3f, 0.618f, 1.0f, 1.5f, 7.0f, 19.5f, 20.0f, 25.0f };
-
-    for (size_t order = 1; order <= 3; ++order)
-        latencies.push_back (juce::dsp::Oversampling<float> (2, order, juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR, true, false)
-                                 .getLatencyInSamples());
-
-    return latencies;
-}
-
 struct MixCase
 {
     const char* name;
@@ -104,7 +92,6 @@ const MixCase mixCases[] = {
 
 TEST (ExactStages, DryWetMixGivesTheBitsOfJucesMixer)
 {
-    const auto latencies = wetLatencies();
     const float mixes[] = { 1.0f, 0.5f, 0.0f, 1.5f, -0.2f, 0.73f, 1.0f };
 
     for (const auto& c : mixCases)
@@ -112,19 +99,18 @@ TEST (ExactStages, DryWetMixGivesTheBitsOfJucesMixer)
         SCOPED_TRACE (c.name);
         std::mt19937 random (7);
 
-        juce::dsp::DryWetMixer<float> expected (DryWetMix::maximumWetLatencySamples);
+        juce::dsp::DryWetMixer<float> expected;
         DryWetMix actual;
 
         expected.prepare ({ 48000.0, (juce::uint32) c.maximumBlockSize, 2 });
         actual.prepare (48000.0, c.maximumBlockSize);
 
-        juce::AudioBuffer<float> wet (c.numChannels, c.maximumBlockSize), dry (c.numChannels, c.maximumBlockSize);
+        juce::AudioBuffer<float> dry (c.numChannels, c.maximumBlockSize);
 
         for (int block = 0; block < 1600; ++block)
         {
-            // Latency and mix held for runs of blocks, long enough for the 50 ms ramps to end
-            // now and then; a reset now and then, as after a non-finite input.
-            const float latency = latencies[(size_t) (block / 23) % latencies.size()];
+            // The mix held for runs of blocks, long enough for the 50 ms ramps to end now and
+            // then; a reset now and then, as after a non-finite input.
             const float mix = mixes[(size_t) (block / 41) % std::size (mixes)];
 
             expected.setWetMixProportion (juce::jlimit (0.0f, 1.0f, mix));
@@ -137,44 +123,26 @@ TEST (ExactStages, DryWetMixGivesTheBitsOfJucesMixer)
             }
 
             const int length = juce::jmin (c.blockSizes[(size_t) block % c.blockSizes.size()], c.maximumBlockSize);
-            wet.setSize (c.numChannels, length, false, false, true);
             dry.setSize (c.numChannels, length, false, false, true);
             fill (dry, random, c.specialValues);
-            fill (wet, random, c.specialValues);
-            auto wetCopy = wet;
 
-            expected.setWetLatency (juce::jlimit (0.0f, 20.0f, latency));
-            actual.setWetLatency (latency);
+            // The wet signal as the dry one times per-sample gains, mixed in the same pass:
+            // against pushing the dry block, multiplying it and mixing.
+            std::vector<float> gains ((size_t) length);
 
-            if (latency == 0.0f && block % 3 != 0)
-            {
-                // Without latency, the wet signal as the dry one times per-sample gains, mixed in
-                // the same pass: against pushing the dry block, multiplying it and mixing.
-                std::vector<float> gains ((size_t) length);
+            for (auto& gain : gains)
+                gain = block % 6 == 1 ? 1.0f : std::uniform_real_distribution<float> (0.0f, 1.0f) (random);
 
-                for (auto& gain : gains)
-                    gain = block % 6 == 1 ? 1.0f : std::uniform_real_distribution<float> (0.0f, 1.0f) (random);
+            auto mixed = dry;
+            expected.pushDrySamples (juce::dsp::AudioBlock<float> (dry));
 
-                auto mixed = dry;
-                expected.pushDrySamples (juce::dsp::AudioBlock<float> (dry));
+            for (int channel = 0; channel < c.numChannels; ++channel)
+                juce::FloatVectorOperations::multiply (dry.getWritePointer (channel), gains.data(), length);
 
-                for (int channel = 0; channel < c.numChannels; ++channel)
-                    juce::FloatVectorOperations::multiply (dry.getWritePointer (channel), gains.data(), length);
+            expected.mixWetSamples (juce::dsp::AudioBlock<float> (dry));
+            actual.mixWithGains (juce::dsp::AudioBlock<float> (mixed), gains.data());
 
-                expected.mixWetSamples (juce::dsp::AudioBlock<float> (dry));
-                actual.mixWithGains (juce::dsp::AudioBlock<float> (mixed), gains.data());
-
-                expectSameBits (mixed, dry, block);
-            }
-            else
-            {
-                expected.pushDrySamples (juce::dsp::AudioBlock<float> (dry));
-                actual.pushDrySamples (juce::dsp::AudioBlock<float> (dry));
-                expected.mixWetSamples (juce::dsp::AudioBlock<float> (wet));
-                actual.mixWetSamples (juce::dsp::AudioBlock<float> (wetCopy));
-
-                expectSameBits (wetCopy, wet, block);
-            }
+            expectSameBits (mixed, dry, block);
 
             if (HasFatalFailure())
                 return;

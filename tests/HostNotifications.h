@@ -3,10 +3,12 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <map>
+#include <string>
 #include <vector>
 
 /** Counts what a processor (ours, or a plug-in instance a host loaded) announces to its host,
-    per parameter index, from construction to destruction. */
+    per parameter index, from construction to destruction: value changes, and the begin and end
+    of change gestures (a VST3 plug-in's beginEdit and endEdit), with the order of all three. */
 struct HostNotifications : juce::AudioProcessorListener
 {
     explicit HostNotifications (juce::AudioProcessor& processorToWatch) : processor (processorToWatch)
@@ -20,6 +22,17 @@ struct HostNotifications : juce::AudioProcessorListener
     {
         ++counts[index];
         values[index].push_back (newValue);
+        sequence[index] += 'v';
+    }
+
+    void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int index) override
+    {
+        sequence[index] += '(';
+    }
+
+    void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int index) override
+    {
+        sequence[index] += ')';
     }
 
     void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
@@ -36,13 +49,22 @@ struct HostNotifications : juce::AudioProcessorListener
         return found == values.end() ? std::vector<float>() : found->second;
     }
 
+    /** What the parameter announced, in order: '(' a gesture's begin, 'v' a value, ')' its end. */
+    std::string sequenceOf (const juce::AudioProcessorParameter& parameter) const
+    {
+        const auto found = sequence.find (parameter.getParameterIndex());
+        return found == sequence.end() ? std::string() : found->second;
+    }
+
     void clear()
     {
         counts.clear();
         values.clear();
+        sequence.clear();
     }
 
     juce::AudioProcessor& processor;
     std::map<int, int> counts;
     std::map<int, std::vector<float>> values;
+    std::map<int, std::string> sequence;
 };

@@ -1,5 +1,6 @@
-// The looks' font: "Tahoma" "Bold", or where Tahoma is missing the default sans-serif's own bold
-// face. Measured by text widths, never by pixels of text.
+// The looks' font: "Tahoma" "Bold", or where Tahoma is missing the DejaVu Sans Condensed faces
+// compiled into the plug-in (Bold, and Book for every other style and for the texts set at a
+// height only). Measured by typefaces and text widths, never by pixels of text.
 
 #include "LookTestSupport.h"
 
@@ -8,44 +9,87 @@
 namespace
 {
 const char* const sample = "Threshold Release Sidechain";
+
+/** Where the looks draw with the faces compiled into the plug-in. */
+bool usesEmbeddedFaces()
+{
+    return ! isTypefaceInstalled ("Tahoma") && embeddedTypeface (true) != nullptr;
+}
+} // namespace
+
+TEST (LookFonts, TheEmbeddedFacesAreDejaVuSansCondensedBoldAndBook)
+{
+    if (embeddedTypeface (true) == nullptr)
+        GTEST_SKIP() << "built without embedded faces";
+
+    for (const bool bold : { true, false })
+    {
+        const auto face = embeddedTypeface (bold);
+        ASSERT_NE (face, nullptr);
+        EXPECT_EQ (face, embeddedTypeface (bold)) << "made once";
+        EXPECT_EQ (face->getName(), "DejaVu Sans");
+        EXPECT_EQ (face->getStyle(), bold ? "Condensed Bold" : "Condensed");
+
+        // Real outlines, not a fallback's: a letter has ink.
+        juce::Array<int> glyphs;
+        juce::Array<float> offsets;
+        face->getGlyphPositions ("K", glyphs, offsets);
+        juce::Path outline;
+        ASSERT_EQ (glyphs.size(), 1);
+        face->getOutlineForGlyph (glyphs[0], outline);
+        EXPECT_FALSE (outline.isEmpty());
+    }
+
+    // Bold is the wider of the two, as a bold face is.
+    const auto boldFont = juce::Font (embeddedTypeface (true)).withHeight (20.0f);
+    const auto bookFont = juce::Font (embeddedTypeface (false)).withHeight (20.0f);
+    EXPECT_GT (boldFont.getStringWidthFloat (sample), 1.05f * bookFont.getStringWidthFloat (sample));
 }
 
-TEST (LookFonts, BoldFallsBackToABoldFaceAndOtherStylesStayAsAsked)
+TEST (LookFonts, EachStyleAndThePlainTextsGetTheirFaceWhereTahomaIsMissing)
 {
-    struct Case { const char* style; bool bold; };
-    const Case cases[] = { { "Bold", true }, { "Regular", false } };
-    const juce::Font plain (20.0f);
+    struct Case { const char* what; juce::Font font; bool bold; };
+    const Case cases[] = {
+        { "lookFont Bold", lookFont (20.0f, "Bold"), true },
+        { "lookFont Regular", lookFont (20.0f, "Regular"), false },
+        { "withLookTypeface of a plain font", withLookTypeface (juce::Font (20.0f)), true },
+        { "plainFont", plainFont (20.0f), false },
+        { "withPlainTypeface of a plain font", withPlainTypeface (juce::Font (20.0f)), false },
+        { "withPlainTypeface of a bold font", withPlainTypeface (juce::Font (20.0f, juce::Font::bold)), true },
+    };
 
     for (const auto& c : cases)
     {
-        const auto font = lookFont (20.0f, c.style);
-        SCOPED_TRACE (c.style);
+        SCOPED_TRACE (c.what);
 
-        EXPECT_FLOAT_EQ (font.getHeight(), 20.0f);
-        EXPECT_EQ (font.isBold(), c.bold);
+        EXPECT_FLOAT_EQ (c.font.getHeight(), 20.0f);
+        EXPECT_EQ (c.font.isBold(), c.bold);
 
-        auto typeface = font.getTypefacePtr();
+        auto typeface = c.font.getTypefacePtr();
         ASSERT_NE (typeface, nullptr);
         EXPECT_EQ (typeface->getStyle().containsIgnoreCase ("bold"), c.bold) << typeface->getStyle();
 
-        if (! isTypefaceInstalled ("Tahoma"))
+        if (usesEmbeddedFaces())
         {
-            // The platform's default sans-serif, in a face of the asked-for weight: a bold face is
-            // clearly wider than the regular one.
-            EXPECT_EQ (typeface->getName(), plain.getTypefacePtr()->getName());
-
-            if (c.bold)
-            {
-                EXPECT_GT (font.getStringWidthFloat (sample), 1.05f * plain.getStringWidthFloat (sample));
-            }
-            else
-            {
-                EXPECT_FLOAT_EQ (font.getStringWidthFloat (sample), plain.getStringWidthFloat (sample));
-            }
+            EXPECT_EQ (typeface, embeddedTypeface (c.bold)) << typeface->getName() << " " << typeface->getStyle();
         }
     }
 
-    EXPECT_FLOAT_EQ (withLookTypeface (juce::Font (9.0f)).getHeight(), 9.0f);
+    // Height, horizontal scale and kerning carry over into the face.
+    const auto squeezed = juce::Font (9.0f).withHorizontalScale (0.8f).withExtraKerningFactor (0.1f);
+
+    for (const auto& font : { withLookTypeface (squeezed), withPlainTypeface (squeezed) })
+    {
+        EXPECT_FLOAT_EQ (font.getHeight(), 9.0f);
+        EXPECT_FLOAT_EQ (font.getHorizontalScale(), 0.8f);
+        EXPECT_FLOAT_EQ (font.getExtraKerningFactor(), 0.1f);
+    }
+
+    // Where Tahoma is installed, the plain texts keep the framework's default typeface.
+    if (isTypefaceInstalled ("Tahoma"))
+    {
+        EXPECT_EQ (plainFont (20.0f).getTypefaceName(), juce::Font (20.0f).getTypefaceName());
+    }
 }
 
 TEST (LookFonts, EveryLooksFontIsBoldFromItsConstructionAndAfterItsSetter)

@@ -1,6 +1,7 @@
 #include "LookTestSupport.h"
 
 #include <cmath>
+#include <optional>
 
 namespace looktest
 {
@@ -156,7 +157,15 @@ public:
     void drawGlyph (int glyphNumber, const juce::AffineTransform& t) override
     {
         check (finite (t));
-        rendering.glyphs.push_back ({ glyphNumber, currentColour(), inner.getFont(), { t.mat02, t.mat12 } });
+        const auto& font = inner.getFont();
+
+        // Outlines come at a height of 1: scaled to the font as the renderer scales them.
+        juce::Path outline;
+        font.getTypefacePtr()->getOutlineForGlyph (glyphNumber, outline);
+        const auto ink = outline.getBoundsTransformed (
+            juce::AffineTransform::scale (font.getHeight() * font.getHorizontalScale(), font.getHeight()).followedBy (t));
+
+        rendering.glyphs.push_back ({ glyphNumber, currentColour(), font, { t.mat02, t.mat12 }, ink, getClipBounds() });
         inner.drawGlyph (glyphNumber, t);
     }
 
@@ -184,17 +193,38 @@ private:
 };
 } // namespace
 
-Rendering renderComponent (juce::Component& component)
+namespace
+{
+Rendering renderClipped (juce::Component& component, std::optional<juce::Rectangle<int>> clip)
 {
     Rendering rendering;
     rendering.image = juce::Image (juce::Image::ARGB, juce::jmax (1, component.getWidth()),
                                    juce::jmax (1, component.getHeight()), true);
     {
         RecordingContext context (rendering.image, rendering);
+        if (clip.has_value())
+            context.clipToRectangle (*clip);
+
         juce::Graphics g (context);
         component.paintEntireComponent (g, true);
     }
     return rendering;
+}
+} // namespace
+
+Rendering renderComponent (juce::Component& component)
+{
+    return renderClipped (component, {});
+}
+
+Rendering renderAsShown (juce::Component& component)
+{
+    auto visible = component.getLocalBounds();
+
+    for (auto* parent = component.getParentComponent(); parent != nullptr; parent = parent->getParentComponent())
+        visible = visible.getIntersection (component.getLocalArea (parent, parent->getLocalBounds()));
+
+    return renderClipped (component, visible);
 }
 
 Rendering renderDraw (int width, int height, const std::function<void (juce::Graphics&)>& draw,
@@ -275,6 +305,29 @@ std::vector<int> glyphNumbers (const Rendering& rendering)
         glyphs.push_back (g.glyph);
 
     return glyphs;
+}
+
+juce::String textOf (const Rendering& rendering)
+{
+    juce::String text;
+
+    for (const auto& recorded : rendering.glyphs)
+    {
+        juce::juce_wchar character = '?';
+
+        for (juce::juce_wchar c = 33; c < 127; ++c)
+        {
+            if (glyphsOf (recorded.font, juce::String::charToString (c)) == std::vector<int> { recorded.glyph })
+            {
+                character = c;
+                break;
+            }
+        }
+
+        text += juce::String::charToString (character);
+    }
+
+    return text;
 }
 
 void setUpSegmentButton (juce::TextButton& button, TextButtonLAF& look)

@@ -30,6 +30,8 @@ struct RecordedGlyph
     juce::Colour colour;
     juce::Font font;
     juce::Point<float> position; // of the glyph's baseline start
+    juce::Rectangle<float> ink;  // the bounds of the glyph's outline where it is drawn
+    juce::Rectangle<int> clip;   // the bounds of the clip region in force then
 };
 
 struct Rendering
@@ -45,6 +47,10 @@ struct Rendering
 
 /** Paints the component (and its children) as the framework does, at its own size. */
 Rendering renderComponent (juce::Component& component);
+
+/** Paints the component (and its children) as its window shows it: clipped to what its parents
+    leave visible of it. */
+Rendering renderAsShown (juce::Component& component);
 
 /** Runs a draw call on an image of the given size, filled first with the background. */
 Rendering renderDraw (int width, int height, const std::function<void (juce::Graphics&)>& draw,
@@ -66,6 +72,10 @@ std::vector<int> glyphsOf (const juce::Font& font, const juce::String& text);
 
 /** The glyph numbers of a rendering, in drawing order. */
 std::vector<int> glyphNumbers (const Rendering&);
+
+/** The characters the glyphs of a rendering stand for, in drawing order ('?' for a glyph that is
+    no printable ASCII character of its font); blanks draw no glyphs, so they are missing. */
+juce::String textOf (const Rendering&);
 
 // Set-up of the controls as the panels do it: the properties the looks do not touch while
 // drawing are set once, here, together with the look. (Tests declare a look before the controls

@@ -2,6 +2,7 @@
 
 #include "LookTestSupport.h"
 
+#include "gui/lookandfeel/Fonts.h"
 #include "gui/lookandfeel/MenuLooks.h"
 #include "gui/lookandfeel/Palette.h"
 
@@ -63,7 +64,10 @@ TEST (ComboBoxLook, BodyOutlineAndArrowKeepTheirPlacesTheArrowFadesWhenDisabled)
         ASSERT_NE (label, nullptr);
         EXPECT_EQ (label->getBounds(), juce::Rectangle<int> (1, 1, 90, 22));
         EXPECT_EQ (label->findColour (juce::Label::textColourId), juce::Colour (0xffa5a5a5));
-        EXPECT_EQ (label->getFont(), look.getComboBoxFont (box));
+        // The framework's combo-box font, in the face of the texts set at a height only.
+        const auto font = withPlainTypeface (look.getComboBoxFont (box));
+        EXPECT_EQ (label->getFont(), font);
+        EXPECT_EQ (label->getFont().getTypefacePtr(), font.getTypefacePtr());
     }
 }
 

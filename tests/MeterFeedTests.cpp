@@ -38,7 +38,7 @@ TEST (MeterFeed, eachTickWritesTheMetersAndPushesTheHistories)
         histogram.setSize (542, 302);
         const auto writeBefore = histogram.inputHistory.writeIndex.load();
 
-        panel.updateMeters (-12.0f, -13.0f, -14.0f, -15.0f, -16.0f, -17.0f, -8.0f, -25.0f);
+        panel.updateMeters (-12.0f, -13.0f, -14.0f, -15.0f, -16.0f, -17.0f, -8.0f, -25.0f, c.bypassed);
 
         const auto& output = panel.outputMeter;
         EXPECT_EQ (output.leftLevelMeter.value, -15.0f);

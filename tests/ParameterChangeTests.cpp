@@ -1,4 +1,4 @@
-// Parameter changes between blocks, the timer's rebuild of the oversampler, and the latency the
+// Parameter changes between blocks, the oversampling factor each block takes, and the latency the
 // host is told.
 
 #include "ProcessorHarness.h"
@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
 
 namespace
 {
@@ -91,7 +92,7 @@ TEST (ParameterChanges, ReachTheCompressorWithTheNextBlock)
         auto expected = Fields (h.processor);
         h.set (c.id, c.value);
 
-        // The listener writes nothing the audio thread uses: between blocks nothing changes.
+        // A change alone writes nothing the audio thread uses: between blocks nothing changes.
         EXPECT_TRUE (Fields (h.processor) == expected);
 
         h.process (64, constant (0.0f));
@@ -120,14 +121,12 @@ TEST (ParameterChanges, NoChangeOfAnyParameterWritesTheCompressorBetweenBlocks)
 
             const Fields before (h.processor);
             const auto factor = h.processor.compressor.getOversamplerFactor();
-            const auto* oversampler = h.processor.compressor.oversampler.get();
 
             h.set (p.id, statehelpers::nonDefaultValue (p, 0));
 
             EXPECT_TRUE (Fields (h.processor) == before);
             EXPECT_FALSE (h.processor.compressor.oversamplingOn);
             EXPECT_EQ (h.processor.compressor.getOversamplerFactor(), factor);
-            EXPECT_EQ (h.processor.compressor.oversampler.get(), oversampler);
         }
     }
 }
@@ -171,11 +170,6 @@ TEST (ParameterChanges, MixWaitsForThePerBlockUpdate)
 //==============================================================================
 namespace
 {
-int currentFactor (const ProcessorHarness& h)
-{
-    return (int) h.processor.compressor.oversampler->getOversamplingFactor();
-}
-
 /** Sets the 4x and 8x switches of one interface and makes it the active one. */
 void choose (ProcessorHarness& h, bool simpleInterface, bool fourTimes, bool eightTimes)
 {
@@ -185,95 +179,67 @@ void choose (ProcessorHarness& h, bool simpleInterface, bool fourTimes, bool eig
 }
 } // namespace
 
-TEST (OversamplerRebuild, TheTimerFollowsTheSwitchesOfTheActiveInterface)
+TEST (OversamplingFactor, EachBlockTakesTheFactorTheActiveInterfaceChooses)
 {
-    // No editor, no request, no processed block: the switches alone decide.
+    // No editor, no timer: the switches of the active interface decide in the block that
+    // follows them; with neither on, the factor is 2x, as for a fresh processor.
     const struct
     {
         const char* name;
         bool simpleInterface, fourTimes, eightTimes;
         bool otherFourTimes, otherEightTimes; // the inactive interface's switches
-        int expectedFactor;
+        int expectedFactor, expectedLatency;
     } cases[] = {
-        { "advanced, 8x", false, false, true, true, false, 8 },
-        { "advanced, both: 4x", false, true, true, false, true, 4 },
-        { "simple, 8x", true, false, true, true, false, 8 },
-        { "simple, 4x", true, true, false, false, true, 4 },
+        { "advanced, 8x", false, false, true, true, false, 8, 5 },
+        { "advanced, both: 4x", false, true, true, false, true, 4, 4 },
+        { "advanced, neither: 2x", false, false, false, false, true, 2, 3 },
+        { "simple, 8x", true, false, true, true, false, 8, 5 },
+        { "simple, 4x", true, true, false, false, true, 4, 4 },
+        { "simple, neither: 2x", true, false, false, true, false, 2, 3 },
     };
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
         ProcessorHarness h;
+        h.useAdvancedInterface();
+        h.set ("oversampling", 1.0f);
+        h.set ("oversampleSmallUI", 1.0f);
+        h.set ("threshold", -30.0f);
+        h.set ("thresholdSmallUI", -30.0f);
         choose (h, ! c.simpleInterface, c.otherFourTimes, c.otherEightTimes);
         choose (h, c.simpleInterface, c.fourTimes, c.eightTimes);
 
-        // Start from the other factor, so that the tick has something to do.
-        h.processor.compressor.rebuildOversampler (c.expectedFactor == 4 ? 3 : 2);
-        ASSERT_NE (currentFactor (h), c.expectedFactor);
+        // Start from another factor, so that the blocks have something to change.
+        choose (h, c.simpleInterface, c.expectedFactor != 4, false);
+        h.process (512, sine (48000.0, 0.9f, 440.0));
+        ASSERT_NE (h.processor.compressor.getOversamplerFactor(), c.expectedFactor);
 
-        h.processor.timerCallback();
-
-        EXPECT_EQ (currentFactor (h), c.expectedFactor);
-        EXPECT_EQ (h.processor.compressor.getOversamplerFactor(), c.expectedFactor);
-        EXPECT_EQ (h.processor.compressor.oversampledGainBuffer.getNumChannels(), 2);
-        EXPECT_GE (h.processor.compressor.oversampledGainBuffer.getNumSamples(), c.expectedFactor * h.blockSize);
-        EXPECT_FALSE (h.processor.isSuspended());
-
-        // The new oversampler processes: finite, compressed output at the new factor.
-        h.useAdvancedInterface();
-        h.set (c.simpleInterface ? "os4X" : "os4XSmallUI", c.fourTimes ? 1.0f : 0.0f); // keep the choice
-        h.set (c.simpleInterface ? "os8X" : "os8XSmallUI", c.eightTimes ? 1.0f : 0.0f);
-        h.set ("oversampling", 1.0f);
-        h.set ("threshold", -30.0f);
+        choose (h, c.simpleInterface, c.fourTimes, c.eightTimes);
         juce::AudioBuffer<float> output;
 
         for (int block = 0; block < 6; ++block)
+        {
             output = h.process (512, sine (48000.0, 0.9f, 440.0, block * 512));
+            EXPECT_EQ (h.processor.compressor.getOversamplerFactor(), c.expectedFactor);
+            EXPECT_EQ (h.processor.compressor.reductionStage.oversamplingFactor, (float) c.expectedFactor);
+        }
 
-        h.processor.timerCallback();
-        EXPECT_EQ (currentFactor (h), c.expectedFactor);
-        EXPECT_EQ (h.processor.compressor.reductionStage.oversamplingFactor, (float) c.expectedFactor);
+        EXPECT_EQ (h.processor.compressor.chosenOversamplerFactor(), c.expectedFactor);
+        EXPECT_FALSE (h.processor.isSuspended());
+
+        // Finite, compressed output at the new factor; the timer tells the host its latency.
         EXPECT_LT (output.getMagnitude (0, 512), 0.5f);
         EXPECT_GT (output.getMagnitude (0, 512), 0.05f);
-    }
-}
+        EXPECT_TRUE (allFinite (output, 2));
 
-TEST (OversamplerRebuild, ATickRebuildsOnlyWhenTheChosenFactorDiffersFromTheOneInForce)
-{
-    ProcessorHarness h;
-    choose (h, false, false, true);
-    h.processor.timerCallback();
-    ASSERT_EQ (currentFactor (h), 8);
-
-    // The choice in force: however often the timer ticks, requested or not, the oversampler
-    // (and its filter states) stays the same object.
-    const auto* oversampler = h.processor.compressor.oversampler.get();
-
-    for (const bool requested : { false, true, false, true })
-    {
-        h.processor.oversamplingChangeRequested = requested;
-        h.process (h.blockSize, sine (48000.0, 0.5f, 440.0));
         h.processor.timerCallback();
-
-        EXPECT_EQ (h.processor.compressor.oversampler.get(), oversampler);
-        EXPECT_FALSE (h.processor.oversamplingChangeRequested); // served: the factor is the chosen one
+        EXPECT_EQ (h.processor.getLatencySamples(), c.expectedLatency);
+        EXPECT_EQ (c.expectedLatency, juce::roundToInt (h.processor.compressor.oversamplerFor (c.expectedFactor).getLatencyInSamples()));
     }
-
-    // Neither switch on: the factor in force stays, and a request waits for a choice.
-    choose (h, false, false, false);
-    h.processor.oversamplingChangeRequested = true;
-    h.processor.timerCallback();
-    EXPECT_EQ (h.processor.compressor.oversampler.get(), oversampler);
-    EXPECT_TRUE (h.processor.oversamplingChangeRequested);
-
-    h.set ("os4X", 1.0f);
-    h.processor.timerCallback();
-    EXPECT_EQ (currentFactor (h), 4);
-    EXPECT_FALSE (h.processor.oversamplingChangeRequested);
 }
 
-TEST (OversamplerRebuild, PrepareBuildsTheChosenFactor)
+TEST (OversamplingFactor, PrepareReportsTheLatencyOfTheChosenPath)
 {
     const struct
     {
@@ -284,7 +250,7 @@ TEST (OversamplerRebuild, PrepareBuildsTheChosenFactor)
         { "defaults: 4x chosen in both interfaces, oversampling off", {}, 4, 0 },
         { "simple interface, 8x", { { "oversampleSmallUI", 1.0f }, { "os4XSmallUI", 0.0f }, { "os8XSmallUI", 1.0f } }, 8, 5 },
         { "advanced interface, 8x, oversampling off", { { "simpleInterface", 0.0f }, { "os4X", 0.0f }, { "os8X", 1.0f } }, 8, 0 },
-        { "nothing chosen: the 2x oversampler stays", { { "oversampleSmallUI", 1.0f }, { "os4XSmallUI", 0.0f } }, 2, 3 },
+        { "nothing chosen: 2x", { { "oversampleSmallUI", 1.0f }, { "os4XSmallUI", 0.0f } }, 2, 3 },
     };
 
     for (const auto& c : cases)
@@ -298,38 +264,69 @@ TEST (OversamplerRebuild, PrepareBuildsTheChosenFactor)
 
         processor.setRateAndBufferSizeDetails (48000.0, 480);
         processor.prepareToPlay (48000.0, 480);
-
-        EXPECT_EQ ((int) processor.compressor.oversampler->getOversamplingFactor(), c.expectedFactor);
-        EXPECT_EQ (processor.compressor.getOversamplerFactor(), c.expectedFactor);
-        EXPECT_EQ (processor.compressor.oversampledGainBuffer.getNumSamples(), c.expectedFactor * 480);
         EXPECT_EQ (processor.getLatencySamples(), c.expectedLatency);
+        EXPECT_EQ (processor.compressor.chosenOversamplerFactor(), c.expectedFactor);
+        EXPECT_EQ (processor.compressor.oversampledGainBuffer.getNumSamples(), 8 * 480);
+
+        juce::AudioBuffer<float> block (4, 480);
+        juce::MidiBuffer midi;
+        block.clear();
+        processor.processBlock (block, midi);
+        EXPECT_EQ (processor.compressor.getOversamplerFactor(), c.expectedFactor);
     }
 }
 
-TEST (OversamplerRebuild, ANewPrepareKeepsTheFactorInForce)
+TEST (OversamplingFactor, WithBothSwitchesOffARestoredSessionRunsAsTheSessionDid)
 {
-    ProcessorHarness h;
-    choose (h, false, false, true);
-    h.processor.timerCallback();
-    ASSERT_EQ (currentFactor (h), 8);
+    // A session at 8x whose 8x switch is automated off runs at 2x from the next block, and so
+    // does the same session saved and opened again: the same factor and latency.
+    ProcessorHarness running;
+    running.useAdvancedInterface();
+    running.set ("oversampling", 1.0f);
+    running.set ("threshold", -30.0f);
+    choose (running, false, false, true);
 
-    const auto* oversampler = h.processor.compressor.oversampler.get();
-    h.processor.prepareToPlay (48000.0, 256);
+    for (int block = 0; block < 4; ++block)
+        running.process (512, sine (48000.0, 0.9f, 440.0, block * 512));
 
-    EXPECT_EQ (h.processor.compressor.oversampler.get(), oversampler);
-    EXPECT_EQ (h.processor.compressor.oversampledGainBuffer.getNumSamples(), 8 * 256);
+    running.processor.timerCallback();
+    ASSERT_EQ (running.processor.getLatencySamples(), 5);
+
+    running.set ("os8X", 0.0f);
+    running.process (512, sine (48000.0, 0.9f, 440.0, 4 * 512));
+    running.processor.timerCallback();
+
+    EXPECT_EQ (running.processor.compressor.getOversamplerFactor(), 2);
+    EXPECT_EQ (running.processor.getLatencySamples(), 3);
+
+    juce::MemoryBlock state;
+    running.processor.getStateInformation (state);
+
+    ProcessorHarness restored;
+    restored.processor.setStateInformation (state.getData(), (int) state.getSize());
+    restored.processor.prepareToPlay (48000.0, 512);
+    EXPECT_EQ (restored.processor.getLatencySamples(), 3);
+
+    for (auto* h : { &running, &restored })
+    {
+        h->process (512, sine (48000.0, 0.9f, 440.0));
+        h->processor.timerCallback();
+        EXPECT_EQ (h->processor.compressor.getOversamplerFactor(), 2);
+        EXPECT_EQ (h->processor.compressor.reductionStage.oversamplingFactor, 2.0f);
+        EXPECT_EQ (h->processor.getLatencySamples(), 3);
+    }
 }
 
-TEST (OversamplerRebuild, AutomaticTimesUseTheFactorInForce)
+TEST (OversamplingFactor, AutomaticTimesUseTheFactorInForce)
 {
     ProcessorHarness h;
     h.useAdvancedInterface();
     h.set ("oversampling", 1.0f);
-    ASSERT_EQ (currentFactor (h), 4);
 
     for (int block = 0; block < 300; ++block)
         h.process (512, sine (48000.0, 0.5f, 1000.0, block * 512));
 
+    ASSERT_EQ (h.processor.compressor.getOversamplerFactor(), 4);
     const auto& crest = h.processor.compressor.crestFactorDetector;
     const auto& stage = h.processor.compressor.reductionStage;
 
@@ -343,31 +340,6 @@ TEST (OversamplerRebuild, AutomaticTimesUseTheFactorInForce)
     EXPECT_FLOAT_EQ (stage.attackSeconds, attack);
     EXPECT_FLOAT_EQ (stage.releaseSeconds, release);
     EXPECT_NEAR (stage.attackSeconds, 0.05f, 0.002f);
-}
-
-TEST (OversamplerRebuild, AutomaticTimesDoNotReachForTheOversamplerObject)
-{
-    // The timer may replace the oversampler while the automatic times are worked out: the factor
-    // comes from the compressor's own copy, not from the object being replaced.
-    ProcessorHarness h;
-    h.useAdvancedInterface();
-    choose (h, false, false, true);
-    h.processor.timerCallback();
-    h.set ("oversampling", 1.0f);
-
-    for (int block = 0; block < 10; ++block)
-        h.process (512, sine (48000.0, 0.5f, 1000.0, block * 512));
-
-    auto& compressor = h.processor.compressor;
-    auto replacement = std::move (compressor.oversampler); // as if in the middle of the swap
-
-    compressor.applyAutoAttack();
-    compressor.applyAutoRelease();
-
-    compressor.oversampler = std::move (replacement);
-
-    EXPECT_FLOAT_EQ (compressor.reductionStage.attackSeconds, (float) (8.0 * compressor.crestFactorDetector.smoothedAttackSeconds * 1000.0) / 1000.0f);
-    EXPECT_FLOAT_EQ (compressor.reductionStage.releaseSeconds, (float) (8.0 * compressor.crestFactorDetector.smoothedReleaseSeconds * 1000.0) / 1000.0f);
 }
 
 //==============================================================================
@@ -431,14 +403,15 @@ TEST (Latency, TheHostIsToldTheWholeSampleLatencyOfThePathInForce)
         h.processor.prepareToPlay (48000.0, 512);
         EXPECT_EQ (h.processor.getLatencySamples(), c.expectedLatency);
 
+        const auto input = h.makeSignal (4096, sine (48000.0, 0.5f, 100.0), sine (48000.0, 0.9f, 60.0));
+        const auto output = h.processInBlocks (input, { 512 });
+
         if (c.factor > 1)
         {
             EXPECT_EQ (h.processor.compressor.getOversamplerFactor(), c.factor);
-            EXPECT_EQ (c.expectedLatency, juce::roundToInt (h.processor.compressor.oversampler->getLatencyInSamples()));
+            EXPECT_EQ (c.expectedLatency, juce::roundToInt (h.processor.compressor.oversamplerFor (c.factor).getLatencyInSamples()));
         }
 
-        const auto input = h.makeSignal (4096, sine (48000.0, 0.5f, 100.0), sine (48000.0, 0.9f, 60.0));
-        const auto output = h.processInBlocks (input, { 512 });
         EXPECT_EQ (measuredDelay (input, output, 2048, 2048), c.expectedLatency);
 
         h.processor.timerCallback();
@@ -498,7 +471,7 @@ TEST (Latency, FollowsThePathWhenItChanges)
     {
         SCOPED_TRACE (juce::String (step.id) + " " + juce::String (step.value));
         h.set (step.id, step.value);
-        EXPECT_EQ (h.processor.getLatencySamples(), previous); // the listener does not report it
+        EXPECT_EQ (h.processor.getLatencySamples(), previous); // the change alone does not report it
 
         h.processor.timerCallback();
         EXPECT_EQ (h.processor.getLatencySamples(), step.expectedLatency);
@@ -511,6 +484,47 @@ TEST (Latency, FollowsThePathWhenItChanges)
 
     // Each change announced once; no announcement when the latency stays.
     EXPECT_EQ (watcher.announced, expectedAnnouncements);
+}
+
+TEST (Latency, IsKnownAsSoonAsAHostThreadHasPrepared)
+{
+    // Hosts prepare the plug-in on threads of their own and read its latency right after, before
+    // any timer could have told it (Ardour does): prepareToPlay reports it, on the host's thread.
+    const struct
+    {
+        const char* name;
+        std::vector<std::pair<const char*, float>> settings;
+        int expectedLatency;
+    } steps[] = {
+        { "2x", { { "simpleInterface", 0.0f }, { "oversampling", 1.0f }, { "os4X", 0.0f }, { "os8X", 0.0f } }, 3 },
+        { "4x", { { "os4X", 1.0f } }, 4 },
+        { "8x", { { "os4X", 0.0f }, { "os8X", 1.0f } }, 5 },
+        { "back at the base rate", { { "oversampling", 0.0f } }, 0 },
+        { "simple face, 8x", { { "simpleInterface", 1.0f }, { "oversampleSmallUI", 1.0f }, { "os4XSmallUI", 0.0f }, { "os8XSmallUI", 1.0f } }, 5 },
+        { "advanced face, side-chain", { { "simpleInterface", 0.0f }, { "oversampling", 1.0f }, { "sidechainEnabled", 1.0f } }, 0 },
+    };
+
+    ProcessorHarness h;
+    std::vector<int> seen;
+
+    std::thread host ([&]
+    {
+        for (const auto& step : steps)
+        {
+            for (const auto& [id, value] : step.settings)
+                h.set (id, value);
+
+            h.processor.prepareToPlay (48000.0, 512);
+            seen.push_back (h.processor.getLatencySamples());
+        }
+    });
+
+    host.join();
+
+    ASSERT_EQ (seen.size(), std::size (steps));
+
+    for (size_t i = 0; i < seen.size(); ++i)
+        EXPECT_EQ (seen[i], steps[i].expectedLatency) << steps[i].name;
 }
 
 TEST (Latency, BypassedAudioIsLateByTheReportedLatency)

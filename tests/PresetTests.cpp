@@ -303,7 +303,8 @@ TEST (Presets, EachInterfaceTakesItsOwnOversamplingChoices)
             simpleBlock (h);
 
             EXPECT_EQ (h.processor.compressor.oversamplingOn, on);
-            EXPECT_EQ (h.processor.compressor.chosenOversamplerFactor(), fourTimes ? 4 : (eightTimes ? 8 : 0));
+            EXPECT_EQ (h.processor.compressor.chosenOversamplerFactor(), fourTimes ? 4 : (eightTimes ? 8 : 2));
+            EXPECT_EQ (h.processor.compressor.getOversamplerFactor(), fourTimes ? 4 : (eightTimes ? 8 : 2));
         }
     }
 }

@@ -177,21 +177,17 @@ Counts countWhileProcessing (const Scenario& s)
     ProcessorHarness h (48000.0, 512, juce::AudioChannelSet::stereo(), s.sidechainLayout);
     h.playHead.set (120.0, 0.0);
 
-    // The factor in force follows the 4x and 8x switches; with neither on, the one in force
-    // stays, so 2x is set up directly.
+    // The factor follows the 4x and 8x switches; with neither on, it is 2x.
     for (auto* id : { "os4X", "os4XSmallUI" })
         h.set (id, s.oversamplingOrder == 2 ? 1.0f : 0.0f);
 
     for (auto* id : { "os8X", "os8XSmallUI" })
         h.set (id, s.oversamplingOrder == 3 ? 1.0f : 0.0f);
 
-    if (s.oversamplingOrder == 1)
-        h.processor.compressor.rebuildOversampler (1);
-
     for (const auto& [id, value] : s.settings)
         h.set (id, value);
 
-    // The message thread's tick: the factor the switches chose, the latency of the path.
+    // The message thread's tick: the latency of the path.
     h.processor.timerCallback();
 
     std::vector<juce::AudioBuffer<float>> blocks;
@@ -200,7 +196,8 @@ Counts countWhileProcessing (const Scenario& s)
         blocks.push_back (h.makeSignal (s.blockSize, sine (48000.0, 0.8f, 440.0, block * s.blockSize), sine (48000.0, 0.9f, 90.0)));
 
     juce::MidiBuffer midi;
-    juce::AudioBuffer<float> pulled;
+    MeterFeed::Reader meterReader (h.processor.meterFeed);
+    BlockLevels levels;
 
     const auto processBlock = [&] (juce::AudioBuffer<float>& block)
     {
@@ -210,13 +207,8 @@ Counts countWhileProcessing (const Scenario& s)
             h.processor.processBlock (block, midi);
     };
 
-    // The editor's side of the hand-over, on this thread but outside the counting, so that the
-    // audio thread finds the FIFOs free and copies every block.
-    const auto pullAll = [&]
-    {
-        for (auto* fifo : { &h.processor.inputFifo, &h.processor.compressedFifo, &h.processor.outputFifo })
-            fifo->pull (pulled);
-    };
+    // The editor's side of the hand-over, on this thread but outside the counting.
+    const auto pullAll = [&] { meterReader.read (levels); };
 
     // Warm-up: the first blocks of a shape may size what the audio thread hands over, and the
     // first block writes what the simple interface pins.
@@ -303,4 +295,59 @@ TEST (RealTime, ProcessBlockNeitherAllocatesNorLocksWithSteadyParameters)
         EXPECT_EQ (counts.allocations, 0) << s.name;
         EXPECT_EQ (counts.locks, 0) << s.name;
     }
+}
+
+TEST (RealTime, SwitchingTheFactorOrThePathBetweenBlocksNeitherAllocatesNorLocks)
+{
+    // Every factor is ready from prepareToPlay: a switch of the factor, of oversampling, of the
+    // side-chain or of either bypass, between blocks, costs the audio thread no allocation, and
+    // an empty block costs nothing either.
+    ProcessorHarness h;
+    h.useAdvancedInterface();
+    h.set ("mix", 0.5f);
+
+    const std::vector<std::pair<const char*, float>> steps[] = {
+        { { "oversampling", 1.0f } },
+        { { "os4X", 0.0f }, { "os8X", 1.0f } },
+        { { "os8X", 0.0f } },
+        { { "bypass", 1.0f } },
+        { { "bypass", 0.0f }, { "os4X", 1.0f } },
+        { { "sidechainEnabled", 1.0f } },
+        { { "sidechainEnabled", 0.0f }, { "os4X", 0.0f }, { "os8X", 1.0f } },
+        { { "oversampling", 0.0f } },
+        { { "oversampling", 1.0f }, { "mix", 0.8f } },
+    };
+
+    juce::MidiBuffer midi;
+    const auto signal = h.makeSignal (512, sine (48000.0, 0.8f, 440.0), sine (48000.0, 0.9f, 90.0));
+    auto empty = h.makeBlock (0);
+
+    for (int warmUp = 0; warmUp < 4; ++warmUp)
+        h.process (512, sine (48000.0, 0.8f, 440.0));
+
+    AudioThreadCounter counter;
+
+    for (int round = 0; round < 3; ++round)
+    {
+        for (size_t step = 0; step < std::size (steps); ++step)
+        {
+            counter.pause();
+
+            for (const auto& [id, value] : steps[step])
+                h.set (id, value);
+
+            auto audio = signal;
+            counter.resume();
+
+            h.processor.processBlock (empty, midi);
+
+            if (step % 4 == 3)
+                h.processor.processBlockBypassed (audio, midi);
+            else
+                h.processor.processBlock (audio, midi);
+        }
+    }
+
+    EXPECT_EQ (counter.allocations(), 0);
+    EXPECT_EQ (counter.locks(), 0);
 }

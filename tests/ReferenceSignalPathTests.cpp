@@ -51,7 +51,7 @@ struct Settings
 {
     const char* name;
     std::vector<std::pair<const char*, float>> parameters;
-    int factor = 1; // 4 and 8 need the oversampler rebuilt
+    int factor = 1; // the factor the settings choose, when they oversample
     std::vector<int> blockSizes { 512 };
     bool mono = false;
     bool nonFiniteBurst = false;
@@ -164,6 +164,18 @@ const Settings settingsTable[] = {
     { "advanced, make-up on, floor alone automated", { { "simpleInterface", 0.0f }, { "makeup", 1.0f }, { "attack", 10.0f }, { "threshold", -40.0f } }, 1, { 512 },
       false, false, false, { { "limitGr", { -60.0f, -3.0f, -10.0f } } }, 1.0 },
     { "mono, 4x, mix 0.5", { { "simpleInterface", 0.0f }, { "threshold", -30.0f }, { "oversampling", 1.0f }, { "mix", 0.5f } }, 4, { 512, 17 }, true },
+    // Every way the oversampled path pauses and resumes, with the mix ramping at its rate, and
+    // empty blocks in between.
+    { "advanced, factor, mix and bypass switched between blocks, empty blocks",
+      { { "simpleInterface", 0.0f }, { "threshold", -30.0f }, { "oversampling", 1.0f }, { "mix", 0.5f } },
+      4,
+      { 512, 0, 300, 0, 64 },
+      false, false, true,
+      { { "os4X", { 1.0f, 0.0f, 0.0f, 1.0f } },
+        { "os8X", { 0.0f, 1.0f, 0.0f, 0.0f, 1.0f } },
+        { "mix", { 0.5f, 1.0f, 0.3f } },
+        { "autoRelease", { 0.0f, 1.0f } } } },
+    { "simple, 4x, Automatic preset, short blocks and empty ones", { { "oversampleSmallUI", 1.0f }, { "presetChoicesSmallUI", 4.0f } }, 4, { 128, 0, 200, 512 } },
 };
 
 /** A processor as a host sets it up, for the given settings, at the factor they ask for. */
@@ -177,12 +189,7 @@ struct Side
         for (const auto& [id, value] : s.parameters)
             harness.set (id, value);
 
-        // The timer builds the 4x or 8x oversampler the switches choose. With neither switch on
-        // the factor in force stays, which the harness's first prepare (with the simple
-        // interface's 4x switch on by default) made 4x: 2x is built directly.
-        if (s.factor == 2)
-            harness.processor.compressor.rebuildOversampler (1);
-
+        // The host learns the latency of the path the settings choose.
         harness.processor.timerCallback();
     }
 
@@ -216,10 +223,9 @@ TEST (ReferenceSignalPath, ProcessBlockGivesTheReferencesBitsAtEveryFactorAndSet
 
         if (settings.factor > 1)
         {
-            ASSERT_EQ (ours.harness.processor.compressor.getOversamplerFactor(), settings.factor);
+            ASSERT_EQ (ours.harness.processor.compressor.chosenOversamplerFactor(), settings.factor);
         }
 
-        ASSERT_EQ (ours.harness.processor.compressor.getOversamplerFactor(), reference.harness.processor.compressor.getOversamplerFactor());
         ASSERT_EQ (ours.harness.processor.getLatencySamples(), reference.harness.processor.getLatencySamples());
 
         auto& h = ours.harness;

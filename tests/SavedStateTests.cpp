@@ -370,6 +370,7 @@ TEST (SavedState, ASessionSavedAtAFactorRunsAtThatFactorWithoutTheEditor)
         { "advanced, 8x", false, false, true, 8, 5 },
         { "advanced, 4x", false, true, false, 4, 4 },
         { "simple, 8x", true, false, true, 8, 5 },
+        { "advanced, neither 4x nor 8x: 2x", false, false, false, 2, 3 },
     };
 
     for (const auto& c : cases)
@@ -389,30 +390,30 @@ TEST (SavedState, ASessionSavedAtAFactorRunsAtThatFactorWithoutTheEditor)
             target.setRateAndBufferSizeDetails (48000.0, 512);
             target.prepareToPlay (48000.0, 512);
 
-            EXPECT_EQ (target.compressor.getOversamplerFactor(), c.expectedFactor);
+            EXPECT_EQ (target.compressor.chosenOversamplerFactor(), c.expectedFactor);
             EXPECT_EQ (target.getLatencySamples(), c.expectedLatency);
 
             juce::AudioBuffer<float> block (4, 512);
             juce::MidiBuffer midi;
             block.clear();
             target.processBlock (block, midi);
+            EXPECT_EQ (target.compressor.getOversamplerFactor(), c.expectedFactor);
             EXPECT_EQ (target.compressor.reductionStage.oversamplingFactor, (float) c.expectedFactor);
         }
 
-        // A state restored into a running instance takes effect at the timer's next tick.
+        // A state restored into a running instance takes effect with the next block, and the
+        // host learns its latency at the timer's next tick.
         {
             SCOPED_TRACE (std::string (c.name) + ", restored while running");
             ProcessorHarness harness;
             harness.process (512, sine (harness.sampleRate, 0.5f, 1000.0));
             harness.processor.setStateInformation (state.getData(), (int) state.getSize());
+            harness.process (512, sine (harness.sampleRate, 0.5f, 1000.0));
             harness.processor.timerCallback();
 
             EXPECT_EQ (harness.processor.compressor.getOversamplerFactor(), c.expectedFactor);
-            EXPECT_EQ (harness.processor.getLatencySamples(), c.expectedLatency);
-            EXPECT_FALSE (harness.processor.oversamplingChangeRequested);
-
-            harness.process (512, sine (harness.sampleRate, 0.5f, 1000.0));
             EXPECT_EQ (harness.processor.compressor.reductionStage.oversamplingFactor, (float) c.expectedFactor);
+            EXPECT_EQ (harness.processor.getLatencySamples(), c.expectedLatency);
         }
     }
 }

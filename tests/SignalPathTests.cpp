@@ -37,14 +37,12 @@ void expectSameChannels (const juce::AudioBuffer<float>& actual,
                 << what << ": channel " << channel << ", sample " << i;
 }
 
-/** Raises the oversampling request and serves it, as the editor's button and the timer do. */
-void rebuildOversampler (ProcessorHarness& h, bool fourTimes)
+/** Chooses the oversampling factor of the active interface (2, 4 or 8) by its 4x and 8x switches. */
+void chooseFactor (ProcessorHarness& h, int factor)
 {
-    h.set (h.processor.compressor.simpleInterfaceParam->get() ? "os4XSmallUI" : "os4X", fourTimes ? 1.0f : 0.0f);
-    h.set (h.processor.compressor.simpleInterfaceParam->get() ? "os8XSmallUI" : "os8X", fourTimes ? 0.0f : 1.0f);
-    h.process (h.blockSize, constant (0.0f));
-    h.processor.oversamplingChangeRequested = true;
-    h.processor.timerCallback();
+    const bool simple = h.processor.compressor.simpleInterfaceParam->get();
+    h.set (simple ? "os4XSmallUI" : "os4X", factor == 4 ? 1.0f : 0.0f);
+    h.set (simple ? "os8XSmallUI" : "os8X", factor == 8 ? 1.0f : 0.0f);
 }
 } // namespace
 
@@ -267,7 +265,7 @@ TEST (SignalPath, OversamplingWithTheSidechainInUseStaysAtTheBaseRate)
 }
 
 //==============================================================================
-TEST (SignalPath, BypassLeavesTheBlockUntouchedAndFeedsNoFifo)
+TEST (SignalPath, BypassLeavesTheBlockUntouchedAndFeedsTheMetersNoLevel)
 {
     const struct
     {
@@ -294,6 +292,7 @@ TEST (SignalPath, BypassLeavesTheBlockUntouchedAndFeedsNoFifo)
         h.set ("presetChoicesSmallUI", 2.0f); // "Kick Drum"
         h.set ("mixSmallUI", 0.25f);
         h.set ("bypass", 1.0f);
+        MeterFeed::Reader meterReader (h.processor.meterFeed);
 
         for (int block = 0; block < 3; ++block)
         {
@@ -303,14 +302,12 @@ TEST (SignalPath, BypassLeavesTheBlockUntouchedAndFeedsNoFifo)
             expectSameChannels (output, input, 2, c.name);
         }
 
-        for (auto* fifo : { &h.processor.inputFifo, &h.processor.compressedFifo, &h.processor.outputFifo })
-        {
-            juce::AudioBuffer<float> destination (1, 7);
-            destination.clear();
-            fifo->pull (destination);
-            EXPECT_EQ (destination.getNumChannels(), 1);
-            EXPECT_EQ (destination.getNumSamples(), 7);
-        }
+        BlockLevels levels;
+        ASSERT_TRUE (meterReader.read (levels));
+        EXPECT_TRUE (levels.bypassed);
+        EXPECT_EQ (levels.input.all, 0.0f);
+        EXPECT_EQ (levels.output.all, 0.0f);
+        EXPECT_EQ (levels.deepestReductionDb, 0.0f);
 
         // The per-block update still ran, and both stages got their targets.
         if (c.simpleInterface)
@@ -330,28 +327,32 @@ TEST (SignalPath, BypassLeavesTheBlockUntouchedAndFeedsNoFifo)
     }
 }
 
-TEST (SignalPath, BlocksReachTheThreeFifosWhenNotBypassed)
+TEST (SignalPath, EachBlocksLevelsReachTheMeterFeed)
 {
     ProcessorHarness h;
     useFixedCurve (h);
     h.set ("output", 6.0f);
+    MeterFeed::Reader meterReader (h.processor.meterFeed);
 
-    const auto input = h.makeSignal (256, sine (48000.0, 1.0f, 440.0));
+    // Channel 1 at half the level of channel 0.
+    const auto input = h.makeSignal (256, [] (int channel, int i) { return (channel == 0 ? 1.0f : 0.5f) * std::sin (0.06f * (float) i); });
     auto output = input;
     h.process (output);
 
-    juce::AudioBuffer<float> in, compressed, out;
-    h.processor.inputFifo.pull (in);
-    h.processor.compressedFifo.pull (compressed);
-    h.processor.outputFifo.pull (out);
+    BlockLevels levels;
+    ASSERT_TRUE (meterReader.read (levels));
+    EXPECT_FALSE (levels.bypassed);
+    EXPECT_EQ (levels.input.left, input.getMagnitude (0, 0, 256));
+    EXPECT_EQ (levels.input.right, input.getMagnitude (1, 0, 256));
+    EXPECT_EQ (levels.input.all, levels.input.left);
+    EXPECT_EQ (levels.output.left, output.getMagnitude (0, 0, 256));
+    EXPECT_EQ (levels.output.right, output.getMagnitude (1, 0, 256));
+    EXPECT_EQ (levels.deepestReductionDb, h.processor.compressor.reductionStage.deepestReductionDb.load());
+    EXPECT_LT (levels.deepestReductionDb, -1.0f);
 
-    ASSERT_EQ (in.getNumSamples(), 256);
-    ASSERT_EQ (in.getNumChannels(), 2);
-    expectSameChannels (in, input, 2, "input fifo");
-    expectSameChannels (out, output, 2, "output fifo");
-
-    for (int i = 0; i < 256; ++i)
-        ASSERT_FLOAT_EQ (out.getSample (0, i), compressed.getSample (0, i) * juce::Decibels::decibelsToGain (6.0f)) << i;
+    // The output stage adds its 6 dB to the compressed block.
+    EXPECT_NEAR (levels.output.all, levels.compressed.all * juce::Decibels::decibelsToGain (6.0f), 1.0e-5f);
+    EXPECT_FALSE (meterReader.read (levels));
 }
 
 //==============================================================================
@@ -423,44 +424,62 @@ TEST (SignalPath, MixBlendsDryAndWet)
         ASSERT_NEAR (a.getSample (0, i), 0.5f * (input.getSample (0, i) + b.getSample (0, i)), 1.0e-6f) << i;
 }
 
-TEST (SignalPath, TheDryPathIsDelayedLikeTheOversampledWetPath)
+TEST (SignalPath, OversampledAtRatioOneEveryMixIsAsFlatAsTheOversampler)
 {
-    // With ratio 1 the wet path is the oversampler's filters alone: a half-and-half mix of a
-    // low tone matches the fully wet output when the dry signal carries the same latency.
-    ProcessorHarness half, wet;
-
-    for (auto* h : { &half, &wet })
+    // Parallel compression without any gain change: dry and wet leave through the same
+    // oversampling filters, so mixing them combs nowhere, up into the top octave.
+    for (const int factor : { 2, 4, 8 })
     {
-        useFixedCurve (*h, 1.0f);
-        h->set ("oversampling", 1.0f);
+        for (const float mix : { 1.0f, 0.5f, 0.25f, 0.0f })
+        {
+            for (const double frequency : { 1000.0, 10000.0, 16000.0, 18000.0 })
+            {
+                SCOPED_TRACE (juce::String (factor) + "x, mix " + juce::String (mix) + ", " + juce::String (frequency) + " Hz");
+                ProcessorHarness h;
+                useFixedCurve (h, 1.0f);
+                h.set ("oversampling", 1.0f);
+                chooseFactor (h, factor);
+                h.set ("mix", mix);
+
+                // After the mix's 50 ms ramp and the filters' start: the last 4096 samples.
+                const auto input = h.makeSignal (12288, sine (48000.0, 0.5f, frequency));
+                const auto output = h.processInBlocks (input, { 512 });
+                const auto gainDb = juce::Decibels::gainToDecibels (rmsOf (output, 0, 8192, 4096) / rmsOf (input, 0, 8192, 4096));
+
+                EXPECT_NEAR (gainDb, 0.0f, 1.0f);
+            }
+        }
     }
+}
 
-    half.set ("mix", 0.5f);
-
-    juce::AudioBuffer<float> input, a, b;
-
-    for (int block = 0; block < 12; ++block)
+TEST (SignalPath, OversampledTheMixRampsOverFiftyMilliseconds)
+{
+    // The mix moves from wet to dry along the same 50 ms at every factor: at a constant input
+    // and ratio 1 the mix is invisible, so a strongly compressed wet path shows the ramp.
+    for (const int factor : { 1, 2, 4, 8 })
     {
-        input = half.makeSignal (512, sine (48000.0, 0.5f, 200.0, block * 512));
-        a = input;
-        b = input;
-        half.process (a);
-        wet.process (b);
+        SCOPED_TRACE (factor);
+        ProcessorHarness h;
+        useFixedCurve (h, 20.0f);
+        h.set ("oversampling", factor > 1 ? 1.0f : 0.0f);
+        chooseFactor (h, factor > 1 ? factor : 2);
+
+        for (int block = 0; block < 20; ++block)
+            h.process (480, constant (0.5f));
+
+        const auto wet = h.process (480, constant (0.5f)).getSample (0, 479);
+        ASSERT_LT (wet, 0.2f);
+
+        // Fully dry from now on: after 25 ms half-way, after 50 ms there.
+        h.set ("mix", 0.0f);
+        const auto first = h.process (1200, constant (0.5f));
+        const auto second = h.process (1200, constant (0.5f));
+        const auto last = h.process (480, constant (0.5f));
+
+        EXPECT_NEAR (first.getSample (0, 1199), 0.5f * (wet + 0.5f), 0.01f);
+        EXPECT_NEAR (second.getSample (0, 1199), 0.5f, 0.002f);
+        EXPECT_NEAR (last.getSample (0, 479), 0.5f, 0.002f);
     }
-
-    const auto latency = half.processor.compressor.oversampler->getLatencyInSamples();
-    ASSERT_GT (latency, 0.5f);
-
-    float largestDifference = 0.0f, largestDifferenceFromInput = 0.0f;
-
-    for (int i = 0; i < 512; ++i)
-    {
-        largestDifference = juce::jmax (largestDifference, std::abs (a.getSample (0, i) - b.getSample (0, i)));
-        largestDifferenceFromInput = juce::jmax (largestDifferenceFromInput, std::abs (b.getSample (0, i) - input.getSample (0, i)));
-    }
-
-    EXPECT_LT (largestDifference, 2.0e-3f);
-    EXPECT_GT (largestDifferenceFromInput, 10.0f * largestDifference); // the latency is real
 }
 
 //==============================================================================
@@ -549,9 +568,13 @@ TEST (SignalPath, MonoLayoutCompressesLikeAStereoPairOfEqualChannels)
                 ASSERT_EQ (a.getSample (0, i), b.getSample (0, i)) << "block " << block << ", sample " << i;
         }
 
-        juce::AudioBuffer<float> pulled;
-        mono.processor.outputFifo.pull (pulled);
-        EXPECT_EQ (pulled.getNumChannels(), 1);
+        // The meters show a mono block's one channel on both sides.
+        MeterFeed::Reader meterReader (mono.processor.meterFeed);
+        mono.process (512, sine (48000.0, 0.9f, 440.0));
+        BlockLevels levels;
+        ASSERT_TRUE (meterReader.read (levels));
+        EXPECT_EQ (levels.output.left, levels.output.right);
+        EXPECT_GT (levels.output.left, 0.0f);
     }
 }
 
@@ -634,8 +657,7 @@ TEST (SignalPathFaults, AHostBlockLongerThanPreparedIsProcessedInPreparedSizeChu
             useFixedCurve (*h);
             h->set ("mix", 0.7f);
 
-            if (c.fourTimes)
-                rebuildOversampler (*h, true);
+            chooseFactor (*h, c.fourTimes ? 4 : 2);
 
             h->set ("oversampling", c.oversampling ? 1.0f : 0.0f);
             h->set ("sidechainEnabled", c.sidechain ? 1.0f : 0.0f);
@@ -820,6 +842,145 @@ TEST (SignalPathFaults, AMaximumBlockSizeOfZeroProcessesNothingAndRecovers)
     EXPECT_LT (output.getSample (0, 511), 0.5f);
 }
 
+TEST (SignalPathFaults, AfterAPauseTheOversampledPathStartsFromSilence)
+{
+    // A loud sine through the oversampled path, then a second in which something else runs,
+    // then silence: the output is silent, with nothing of what the filters held before.
+    const struct
+    {
+        const char* name;
+        std::function<void (ProcessorHarness&, bool pausing, int factor)> pause;
+        bool hostBypass;
+    } pauses[] = {
+        { "\"bypass\"", [] (ProcessorHarness& h, bool pausing, int) { h.set ("bypass", pausing ? 1.0f : 0.0f); }, false },
+        { "the host's bypass", [] (ProcessorHarness&, bool, int) {}, true },
+        { "oversampling off", [] (ProcessorHarness& h, bool pausing, int) { h.set ("oversampling", pausing ? 0.0f : 1.0f); }, false },
+        { "the side-chain path", [] (ProcessorHarness& h, bool pausing, int) { h.set ("sidechainEnabled", pausing ? 1.0f : 0.0f); }, false },
+        { "the simple face at the base rate", [] (ProcessorHarness& h, bool pausing, int) { h.set ("simpleInterface", pausing ? 1.0f : 0.0f); }, false },
+        { "another factor", [] (ProcessorHarness& h, bool pausing, int factor) { chooseFactor (h, pausing ? 12 - factor : factor); }, false },
+    };
+
+    for (const int factor : { 4, 8 })
+    {
+        for (const float mix : { 1.0f, 0.5f })
+        {
+            for (const auto& p : pauses)
+            {
+                SCOPED_TRACE (juce::String (factor) + "x, mix " + juce::String (mix) + ", " + p.name);
+                ProcessorHarness h;
+                useFixedCurve (h);
+                h.set ("oversampling", 1.0f);
+                h.set ("mix", mix);
+                chooseFactor (h, factor);
+
+                for (int block = 0; block < 20; ++block)
+                    h.process (512, sine (48000.0, 0.9f, 1000.0, block * 512), sine (48000.0, 0.9f, 50.0));
+
+                ASSERT_EQ (h.processor.compressor.getOversamplerFactor(), factor);
+                p.pause (h, true, factor);
+                juce::MidiBuffer midi;
+
+                for (int block = 0; block < 94; ++block)
+                {
+                    auto audio = h.makeSignal (512, sine (48000.0, 0.9f, 1000.0, block * 512), sine (48000.0, 0.9f, 50.0));
+
+                    if (p.hostBypass)
+                        h.processor.processBlockBypassed (audio, midi);
+                    else
+                        h.process (audio);
+                }
+
+                p.pause (h, false, factor);
+
+                for (int block = 0; block < 3; ++block)
+                {
+                    const auto output = h.process (512, constant (0.0f));
+                    ASSERT_EQ (h.processor.compressor.getOversamplerFactor(), factor);
+
+                    for (int channel = 0; channel < 2; ++channel)
+                        EXPECT_EQ (peakOf (output, channel), 0.0f) << "block " << block << ", channel " << channel;
+                }
+            }
+        }
+    }
+}
+
+TEST (SignalPathFaults, AnEmptyBlockDoesNothingAtAll)
+{
+    // Hosts send blocks of 0 samples (JUCE's VST3 wrapper passes them on): one before every
+    // block changes neither the sound, nor the automatic times, nor what the meters see.
+    for (const bool oversampling : { false, true })
+    {
+        SCOPED_TRACE (oversampling ? "oversampled" : "base rate");
+        ProcessorHarness plain, withEmptyBlocks;
+
+        for (auto* h : { &plain, &withEmptyBlocks })
+        {
+            useFixedCurve (*h);
+            h->set ("oversampling", oversampling ? 1.0f : 0.0f);
+            h->set ("autoAttack", 1.0f);
+            h->set ("autoRelease", 1.0f);
+            h->set ("mix", 0.7f);
+        }
+
+        MeterFeed::Reader meters (withEmptyBlocks.processor.meterFeed);
+
+        for (int block = 0; block < 40; ++block)
+        {
+            const auto signal = square (0.9f * (float) (1 + block % 3) / 3.0f, 300, block * 256);
+            const auto a = plain.process (256, signal);
+
+            BlockLevels levels;
+            meters.read (levels);
+
+            const auto deepest = withEmptyBlocks.processor.compressor.reductionStage.deepestReductionDb.load();
+            withEmptyBlocks.process (0, signal);
+            EXPECT_EQ (withEmptyBlocks.processor.compressor.reductionStage.deepestReductionDb.load(), deepest) << "block " << block;
+            EXPECT_FALSE (meters.read (levels)) << "block " << block;
+
+            const auto b = withEmptyBlocks.process (256, signal);
+            expectSameChannels (b, a, 2, "with an empty block before");
+        }
+
+        EXPECT_EQ (withEmptyBlocks.processor.compressor.crestFactorDetector.smoothedReleaseSeconds,
+                   plain.processor.compressor.crestFactorDetector.smoothedReleaseSeconds);
+    }
+}
+
+TEST (SignalPathFaults, TheSoundDoesNotDependOnThePreparedMaximum)
+{
+    // The same audio in the same host blocks, prepared for 512, 4096 or 8192 samples: the
+    // automatic attack and release see the same signal, and the output is the same.
+    for (const bool oversampling : { false, true })
+    {
+        SCOPED_TRACE (oversampling ? "oversampled" : "base rate");
+        ProcessorHarness small (48000.0, 512), large (48000.0, 4096), larger (48000.0, 8192);
+
+        for (auto* h : { &small, &large, &larger })
+        {
+            useFixedCurve (*h);
+            h->set ("threshold", -30.0f);
+            h->set ("oversampling", oversampling ? 1.0f : 0.0f);
+            h->set ("autoAttack", 1.0f);
+            h->set ("autoRelease", 1.0f);
+        }
+
+        const auto loudAndQuiet = [] (int channel, int i)
+        {
+            const float level = (i / 4800) % 2 == 0 ? 0.9f : 0.05f;
+            return level * (float) std::sin (0.05 * i + channel) * (i % 1000 < 300 ? 1.0f : 0.3f);
+        };
+
+        const auto signal = small.makeSignal (96000, loudAndQuiet);
+        const auto a = small.processInBlocks (signal, { 256, 256, 100, 512, 37 });
+        const auto b = large.processInBlocks (signal, { 256, 256, 100, 512, 37 });
+        const auto c = larger.processInBlocks (signal, { 256, 256, 100, 512, 37 });
+
+        expectSameChannels (b, a, 2, "prepared for 4096");
+        expectSameChannels (c, a, 2, "prepared for 8192");
+    }
+}
+
 //==============================================================================
 TEST (SignalPath, ANewPrepareClearsTheWorkBuffersButKeepsTheStates)
 {
@@ -845,7 +1006,7 @@ TEST (SignalPath, ANewPrepareClearsTheWorkBuffersButKeepsTheStates)
         int samples;
     } buffers[] = { { &compressor.detectorBuffer, 256 },
                     { &compressor.sidechainBuffer, 256 },
-                    { &compressor.oversampledGainBuffer, compressor.getOversamplerFactor() * 256 } };
+                    { &compressor.oversampledGainBuffer, 8 * 256 } };
 
     for (const auto& b : buffers)
     {

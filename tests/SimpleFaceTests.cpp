@@ -188,41 +188,6 @@ TEST_F (SimpleFace, EnablementFollowsBypassMakeupAndOversampling)
     EXPECT_EQ (h.get ("os4XSmallUI"), 1.0f);
 }
 
-TEST_F (SimpleFace, OnlyTheOversamplingSwitchesAskForARebuild)
-{
-    auto& requested = h.processor.oversamplingChangeRequested;
-    h.set ("oversampleSmallUI", 1.0f);
-
-    const struct
-    {
-        const char* name;
-        std::function<void()> action;
-        bool raises;
-    } cases[] = {
-        { "click OS", [&] { click (controls.oversampling); }, true },
-        { "click OS back", [&] { click (controls.oversampling); }, true },
-        { "click 8x while 4x is on", [&] { h.set ("oversampleSmallUI", 1.0f); requested = false; click (controls.os8x); }, true },
-        { "click 4x", [&] { click (controls.os4x); }, true },
-        { "host switches 8x on", [&] { h.set ("os8XSmallUI", 1.0f); }, true },
-        { "host switches OS", [&] { h.set ("oversampleSmallUI", 0.0f); }, true },
-        { "click A", [&] { click (controls.autoMakeup); }, false },
-        { "click bypass", [&] { click (controls.bypass); }, false },
-        { "click bypass back", [&] { click (controls.bypass); }, false },
-        { "choose a preset", [&] { controls.presets.setSelectedItemIndex (3, juce::sendNotificationSync); }, false },
-        { "move the knob", [&] { controls.knob.setValue (-20.0, juce::sendNotificationSync); }, false },
-        { "host changes make-up", [&] { h.set ("makeupSmallUI", 1.0f); }, false },
-        { "open another editor", [&] { OpenEditor another (h.processor); dispatchPendingMessages(); }, false },
-    };
-
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE (c.name);
-        requested = false;
-        c.action();
-        EXPECT_EQ (requested, c.raises);
-    }
-}
-
 TEST_F (SimpleFace, ClickingEightXTurnsFourXOff)
 {
     h.set ("oversampleSmallUI", 1.0f);
@@ -238,7 +203,6 @@ TEST_F (SimpleFace, ClickingEightXTurnsFourXOff)
     controls.os4x.addListener (&counter4x);
     controls.os8x.addListener (&counter8x);
 
-    h.processor.oversamplingChangeRequested = false;
     click (controls.os8x);
 
     EXPECT_FALSE (controls.os4x.getToggleState());
@@ -247,7 +211,6 @@ TEST_F (SimpleFace, ClickingEightXTurnsFourXOff)
     EXPECT_EQ (clicks8x, 1);
     EXPECT_EQ (h.get ("os4XSmallUI"), 0.0f);
     EXPECT_EQ (h.get ("os8XSmallUI"), 1.0f);
-    EXPECT_TRUE (h.processor.oversamplingChangeRequested);
 
     controls.os4x.removeListener (&counter4x);
     controls.os8x.removeListener (&counter8x);
@@ -337,8 +300,11 @@ TEST_F (SimpleFace, LaysItsControlsOutAtBothEditorSizes)
 
 TEST_F (SimpleFace, PaintsItsBandsAndItsBars)
 {
-    auto& p = h.processor;
-    p.compressor.reductionStage.deepestReductionDb.store (-15.0f);
+    // A block at full scale reduced by 15 dB.
+    BlockLevels levels;
+    levels.input = { 1.0f, 1.0f, 1.0f };
+    levels.deepestReductionDb = -15.0f;
+    h.processor.meterFeed.publish (levels);
     editor.tick();
 
     const auto image = editor.paint();
@@ -356,7 +322,7 @@ TEST_F (SimpleFace, PaintsItsBandsAndItsBars)
     EXPECT_EQ (argbAt (image, 273, 74 + 100), 0xff171717u);
 
     // The level arc around the knob (60, 60, 180, 180): its band, radius 80 around (150, 150),
-    // shows the overall input level, still 0 dB at the first tick, so it runs the whole way.
+    // shows the overall input level, 0 dB, so it runs the whole way.
     for (const auto& [x, y] : { std::pair { 70, 150 }, std::pair { 230, 150 }, std::pair { 150, 70 } })
     {
         const auto band = image.getPixelAt (x, y);

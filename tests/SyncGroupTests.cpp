@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
+#include <string>
 
 namespace
 {
@@ -16,6 +18,12 @@ std::unique_ptr<Gui::SyncGroup> openGroup (ProcessorHarness& h)
     auto group = std::make_unique<Gui::SyncGroup> (h.processor);
     group->setSize (150, 100);
     return group;
+}
+
+void useTypedTempo (ProcessorHarness& h)
+{
+    h.useAdvancedInterface();
+    h.set ("setManualBPM", 1.0f);
 }
 
 void press (juce::TextEditor& box, int keyCode)
@@ -88,6 +96,9 @@ TEST (SyncGroup, ATypedTempoTakesEffectWhenTheUserCommitsAChange)
 
         EXPECT_EQ (h.get ("bpm"), c.expectedBpm);
         EXPECT_EQ (notifications.count (h.parameter ("bpm")), c.expectedNotifications);
+
+        // The host hears the change inside a change gesture.
+        EXPECT_EQ (notifications.sequenceOf (h.parameter ("bpm")), c.expectedNotifications > 0 ? "(v)" : "");
         EXPECT_EQ (notifications.counts.size(), c.expectedNotifications > 0 ? 1u : 0u);
         EXPECT_EQ (box.getText(), c.expectedText);
 
@@ -170,4 +181,203 @@ TEST (SyncGroup, ClosingAndReopeningKeepsTheTypedTempo)
 
     h.process (480, constant (0.0f));
     EXPECT_EQ (h.processor.compressor.currentBpm.load(), 88.0f);
+}
+
+TEST (SyncGroup, ATypedTempoLeftUncommittedIsCommittedWhenTheEditorCloses)
+{
+    const struct
+    {
+        const char* name;
+        const char* typed;
+        float expectedBpm;
+        const char* expectedSequence;
+    } cases[] = {
+        { "typed 88", "88", 88.0f, "(v)" },
+        { "the tempo shown", "120", 120.0f, "" },
+        { "cleared box", "", 120.0f, "" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        ProcessorHarness h;
+        useTypedTempo (h);
+        HostNotifications notifications (h.processor);
+
+        {
+            OpenEditor editor (h.processor);
+            auto* group = findComponent<Gui::SyncGroup> (*editor);
+            ASSERT_NE (group, nullptr);
+            typeOver (group->bpmEditor, c.typed);
+            EXPECT_EQ (h.get ("bpm"), 120.0f); // typing alone sets nothing
+        }
+
+        EXPECT_EQ (h.get ("bpm"), c.expectedBpm);
+        EXPECT_EQ (notifications.sequenceOf (h.parameter ("bpm")), c.expectedSequence);
+        EXPECT_EQ (notifications.counts.size(), std::string (c.expectedSequence).empty() ? 0u : 1u);
+
+        h.process (480, constant (0.0f));
+        EXPECT_EQ (h.processor.compressor.currentBpm.load(), c.expectedBpm);
+    }
+}
+
+//==============================================================================
+namespace
+{
+/** A mouse event on the box as the framework makes it: the left button held (or released) at
+    `now`, having gone down at `down`. */
+juce::MouseEvent mouseOn (juce::Component& box, juce::Point<float> down, juce::Point<float> now, bool held)
+{
+    const auto time = juce::Time::getCurrentTime();
+    return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(),
+                             now,
+                             held ? juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier) : juce::ModifierKeys(),
+                             juce::MouseInputSource::defaultPressure,
+                             juce::MouseInputSource::defaultOrientation,
+                             juce::MouseInputSource::defaultRotation,
+                             juce::MouseInputSource::defaultTiltX,
+                             juce::MouseInputSource::defaultTiltY,
+                             &box,
+                             &box,
+                             time,
+                             down,
+                             time,
+                             1,
+                             now != down);
+}
+
+/** The button goes down in the middle of the box, moves up (positive) or down (negative) a pixel
+    at a time, and is released. */
+void dragVertically (juce::Component& box, int rise)
+{
+    const juce::Point<float> down (25.0f, 25.0f);
+    box.mouseDown (mouseOn (box, down, down, true));
+
+    for (int moved = 1; moved <= std::abs (rise); ++moved)
+        box.mouseDrag (mouseOn (box, down, down.translated (0.0f, (float) (rise > 0 ? -moved : moved)), true));
+
+    const auto end = down.translated (0.0f, (float) -rise);
+    box.mouseUp (mouseOn (box, down, end, false));
+}
+
+void turnWheel (juce::Component& box, float deltaY, bool smooth = false)
+{
+    juce::MouseWheelDetails wheel {};
+    wheel.deltaY = deltaY;
+    wheel.isSmooth = smooth;
+    box.mouseWheelMove (mouseOn (box, { 25.0f, 25.0f }, { 25.0f, 25.0f }, false), wheel);
+}
+} // namespace
+
+TEST (TempoBox, AVerticalDragSetsWholeBpmFromOneTo250AsOneGesture)
+{
+    const struct
+    {
+        const char* name;
+        bool typedTempoMode;
+        int rise; // pixels, up positive
+        float expectedBpm;
+        bool aGesture;
+        float tempoInUse;
+    } cases[] = {
+        { "up 20 pixels: 10 bpm more", true, 20, 130.0f, true, 130.0f },
+        { "down 41 pixels: 20 bpm less", true, -41, 100.0f, true, 100.0f },
+        { "far up: the top of the range", true, 1000, 250.0f, true, 250.0f },
+        // As a typed 1: the engine's fallback tempo, which the box then shows.
+        { "far down: the bottom of the range", true, -1000, 1.0f, true, 120.0f },
+        { "2 pixels: a click", true, 2, 120.0f, false, 120.0f },
+        { "not in typed-tempo mode: nothing", false, 40, 120.0f, false, 120.0f },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        ProcessorHarness h;
+        h.useAdvancedInterface();
+        h.set ("setManualBPM", c.typedTempoMode ? 1.0f : 0.0f);
+        auto group = openGroup (h);
+        auto& box = group->bpmEditor;
+        HostNotifications notifications (h.processor);
+
+        dragVertically (box, c.rise);
+
+        EXPECT_EQ (h.get ("bpm"), c.expectedBpm);
+        const auto sequence = notifications.sequenceOf (h.parameter ("bpm"));
+
+        if (c.aGesture)
+        {
+            // One gesture around every value the drag went through.
+            ASSERT_GE (sequence.size(), 3u);
+            EXPECT_EQ (sequence.front(), '(');
+            EXPECT_EQ (sequence.back(), ')');
+            EXPECT_EQ (sequence.find_first_not_of ('v', 1), sequence.size() - 1) << sequence;
+            EXPECT_EQ (box.getText(), juce::String ((int) c.tempoInUse));
+        }
+        else
+        {
+            EXPECT_EQ (sequence, "");
+        }
+
+        EXPECT_EQ (notifications.counts.size(), c.aGesture ? 1u : 0u);
+
+        // The next block uses the tempo, as it would a typed one.
+        h.process (480, constant (0.0f));
+
+        if (c.typedTempoMode)
+        {
+            EXPECT_EQ (h.processor.compressor.currentBpm.load(), c.tempoInUse);
+        }
+    }
+}
+
+TEST (TempoBox, EachWheelStepMovesTheTempoOneBpmAsAGestureOfItsOwn)
+{
+    ProcessorHarness h;
+    useTypedTempo (h);
+    auto group = openGroup (h);
+    auto& box = group->bpmEditor;
+    HostNotifications notifications (h.processor);
+    const auto& bpm = h.parameter ("bpm");
+
+    turnWheel (box, 50.0f / 256.0f); // one notch up
+    EXPECT_EQ (h.get ("bpm"), 121.0f);
+    EXPECT_EQ (notifications.sequenceOf (bpm), "(v)");
+
+    for (int notch = 0; notch < 3; ++notch)
+        turnWheel (box, -50.0f / 256.0f);
+
+    EXPECT_EQ (h.get ("bpm"), 118.0f);
+    EXPECT_EQ (box.getText(), "118");
+    EXPECT_EQ (notifications.sequenceOf (bpm), "(v)(v)(v)(v)");
+
+    // A trackpad's small smooth movements add up to whole steps.
+    notifications.clear();
+
+    for (int i = 0; i < 4; ++i)
+        turnWheel (box, 0.05f, true);
+
+    EXPECT_EQ (h.get ("bpm"), 119.0f);
+    EXPECT_EQ (notifications.sequenceOf (bpm), "(v)");
+
+    // At the top of the range a step changes nothing and tells the host nothing.
+    h.set ("bpm", 250.0f);
+    runMessageLoopFor (300); // the box shows the new tempo
+    notifications.clear();
+    turnWheel (box, 50.0f / 256.0f);
+    EXPECT_EQ (h.get ("bpm"), 250.0f);
+    EXPECT_EQ (notifications.sequenceOf (bpm), "");
+}
+
+TEST (TempoBox, ADragStartsFromTheDigitsTheBoxShows)
+{
+    ProcessorHarness h;
+    useTypedTempo (h);
+    auto group = openGroup (h);
+    auto& box = group->bpmEditor;
+
+    // Typed but not committed: the drag goes on from what the user sees.
+    typeOver (box, "90");
+    dragVertically (box, 10);
+    EXPECT_EQ (h.get ("bpm"), 95.0f);
+    EXPECT_EQ (box.getText(), "95");
 }

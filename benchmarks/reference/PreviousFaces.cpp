@@ -10,9 +10,8 @@
 namespace
 {
 constexpr float floorDb = -60.0f;
-constexpr int stepsPerTick = 256;
 
-// The block measurements of the tick, as they were.
+// The levels of the tick, as the editor takes them.
 float peakDb (float magnitude)
 {
     if (std::isinf (magnitude))
@@ -21,56 +20,9 @@ float peakDb (float magnitude)
     return juce::Decibels::gainToDecibels (magnitude, floorDb);
 }
 
-float blockDb (const juce::AudioBuffer<float>& block)
+std::pair<float, float> channelPairDb (const BlockPeaks& peaks)
 {
-    return peakDb (block.getMagnitude (0, block.getNumSamples()));
-}
-
-float channelDb (const juce::AudioBuffer<float>& block, int channel)
-{
-    if (channel >= block.getNumChannels())
-        return floorDb;
-
-    return std::trunc (peakDb (block.getMagnitude (channel, 0, block.getNumSamples())));
-}
-
-std::pair<float, float> channelPairDb (const juce::AudioBuffer<float>& block)
-{
-    const auto left = channelDb (block, 0);
-    return { left, block.getNumChannels() == 1 ? left : channelDb (block, 1) };
-}
-
-// The meter smoothers' steps, as the processor took them: a higher level at once, a lower one
-// along the ramp; while bypassed a fall toward the floor, twice as fast for the overall level.
-using Smoother = juce::LinearSmoothedValue<float>;
-
-void followLevel (Smoother& smoother, float levelDb)
-{
-    if (smoother.getCurrentValue() > levelDb)
-        smoother.setTargetValue (levelDb);
-    else
-        smoother.setCurrentAndTargetValue (levelDb);
-}
-
-/** One tick of a channel pair: each channel's level, or while bypassed both channels falling
-    (the processor was told of each channel in turn, so a bypassed pair moved twice). */
-void stepPair (Smoother& left, Smoother& right, float leftDb, float rightDb, bool bypassed)
-{
-    if (bypassed)
-    {
-        for (auto* smoother : { &left, &right })
-        {
-            smoother->skip (2 * stepsPerTick);
-            smoother->setTargetValue (floorDb);
-        }
-
-        return;
-    }
-
-    left.skip (stepsPerTick);
-    followLevel (left, leftDb);
-    right.skip (stepsPerTick);
-    followLevel (right, rightDb);
+    return { std::trunc (peakDb (peaks.left)), std::trunc (peakDb (peaks.right)) };
 }
 
 /** Puts the previous component in the place of the plug-in's own: the same bounds, the same
@@ -106,7 +58,7 @@ Panel* panelOf (juce::Component& editor)
 } // namespace
 
 PreviousEditor::PreviousEditor (OrvCompressorAudioProcessor& processorToShow, bool showSimpleFace)
-    : processor (processorToShow)
+    : processor (processorToShow), meterReader (processorToShow.meterFeed)
 {
     auto& simpleInterface = *processor.compressor.simpleInterfaceParam;
     simpleInterface.setValueNotifyingHost (0.0f);
@@ -142,17 +94,6 @@ PreviousEditor::PreviousEditor (OrvCompressorAudioProcessor& processorToShow, bo
     // The panels did not paint all of their areas as their own: what lay behind was painted too.
     for (auto* child : editor->getChildren())
         child->setOpaque (false);
-
-    const auto numChannels = processor.getTotalNumOutputChannels();
-
-    for (auto* block : { &inputBlock, &compressedBlock, &outputBlock })
-    {
-        block->setSize (numChannels, juce::jmax (0, processor.getBlockSize()));
-        block->clear();
-    }
-
-    for (auto* smoother : { &overallInputLevel, &inputLevelLeft, &inputLevelRight, &outputLevelLeft, &outputLevelRight })
-        smoother->reset (processor.getSampleRate(), 0.3);
 }
 
 PreviousEditor::~PreviousEditor()
@@ -178,37 +119,31 @@ void PreviousEditor::tickMeterTimers()
 
 void PreviousEditor::tick()
 {
-    processor.inputFifo.pull (inputBlock);
-    processor.compressedFifo.pull (compressedBlock);
-    processor.outputFifo.pull (outputBlock);
+    if (const auto sampleRate = meterReader.takePreparedSampleRate())
+        smoothers.prepare (*sampleRate);
 
-    const auto inputDb = blockDb (inputBlock);
-    const auto [inputLeftDb, inputRightDb] = channelPairDb (inputBlock);
-    const auto gainReductionDb = processor.compressor.reductionStage.deepestReductionDb.load();
-    const auto compressedDb = blockDb (compressedBlock);
-    const auto [outputLeftDb, outputRightDb] = channelPairDb (outputBlock);
-    const bool bypassed = processor.compressor.bypassParam->get();
+    meterReader.read (levels);
 
-    overallInputLevel.skip (stepsPerTick);
+    const bool bypassed = processor.compressor.bypassParam->get() || levels.bypassed;
 
-    if (bypassed)
-    {
-        overallInputLevel.skip (stepsPerTick);
-        overallInputLevel.setTargetValue (floorDb);
-    }
-    else
-    {
-        followLevel (overallInputLevel, inputDb);
-    }
+    const auto inputDb = peakDb (levels.input.all);
+    const auto [inputLeftDb, inputRightDb] = channelPairDb (levels.input);
+    const auto gainReductionDb = levels.deepestReductionDb;
+    const auto compressedDb = peakDb (levels.compressed.all);
+    const auto [outputLeftDb, outputRightDb] = channelPairDb (levels.output);
 
-    stepPair (outputLevelLeft, outputLevelRight, outputLeftDb, outputRightDb, bypassed);
-    stepPair (inputLevelLeft, inputLevelRight, inputLeftDb, inputRightDb, bypassed);
+    smoothers.updateOverallInputLevel (inputDb, bypassed);
+    smoothers.updateOutputLevel (outputLeftDb, 0, bypassed);
+    smoothers.updateOutputLevel (outputRightDb, 1, bypassed);
+    smoothers.updateInputLevel (inputLeftDb, 0, bypassed);
+    smoothers.updateInputLevel (inputRightDb, 1, bypassed);
 
-    updateAdvancedMeters (overallInputLevel.getCurrentValue(), inputLevelLeft.getCurrentValue(), inputLevelRight.getCurrentValue(),
-                          outputLevelLeft.getCurrentValue(), outputLevelRight.getCurrentValue(), inputDb, gainReductionDb, compressedDb);
+    updateAdvancedMeters (smoothers.overallInputLevel.getCurrentValue(), smoothers.inputLevelLeft.getCurrentValue(),
+                          smoothers.inputLevelRight.getCurrentValue(), smoothers.outputLevelLeft.getCurrentValue(),
+                          smoothers.outputLevelRight.getCurrentValue(), inputDb, gainReductionDb, compressedDb, bypassed);
 
     // The simple face, shown or not: its repaint covers the arc and the bar inside it.
-    simpleArc.value = overallInputLevel.getCurrentValue();
+    simpleArc.value = smoothers.overallInputLevel.getCurrentValue();
     bar.value = bypassed ? 0.0f : gainReductionDb;
 
     if (readout != nullptr)
@@ -219,10 +154,9 @@ void PreviousEditor::tick()
 }
 
 void PreviousEditor::updateAdvancedMeters (float overallInputDb, float inputLeftDb, float inputRightDb, float outputLeftDb,
-                                           float outputRightDb, float inputDb, float gainReductionDb, float compressedDb)
+                                           float outputRightDb, float inputDb, float gainReductionDb, float compressedDb,
+                                           bool bypassed)
 {
-    const bool bypassed = processor.compressor.bypassParam->get();
-
     // A column's repaint covers its sub-meters, which lie inside it, and its peak texts.
     outputMeter.leftLevelMeter.value = outputLeftDb;
     outputMeter.rightLevelMeter.value = outputRightDb;

@@ -15,6 +15,7 @@
 #include "reference/PreviousMeter.h"
 
 #include "engine/PluginProcessor.h"
+#include "gui/MeterSmoothers.h"
 
 #include <memory>
 #include <vector>
@@ -37,7 +38,8 @@ public:
 
 private:
     void updateAdvancedMeters (float overallInputDb, float inputLeftDb, float inputRightDb, float outputLeftDb,
-                               float outputRightDb, float inputDb, float gainReductionDb, float compressedDb);
+                               float outputRightDb, float inputDb, float gainReductionDb, float compressedDb,
+                               bool bypassed);
 
     OrvCompressorAudioProcessor& processor;
     std::unique_ptr<juce::AudioProcessorEditor> editor;
@@ -49,6 +51,7 @@ private:
     juce::Component* simplePanel = nullptr;
     float* readout = nullptr;
 
-    juce::AudioBuffer<float> inputBlock, compressedBlock, outputBlock;
-    juce::LinearSmoothedValue<float> overallInputLevel, inputLevelLeft, inputLevelRight, outputLevelLeft, outputLevelRight;
+    MeterFeed::Reader meterReader;
+    BlockLevels levels;
+    Gui::MeterSmoothers smoothers;
 };

@@ -1,6 +1,7 @@
 #include "reference/PreviousMeter.h"
 
 #include "gui/LevelScale.h"
+#include "gui/lookandfeel/Fonts.h"
 #include "gui/lookandfeel/Palette.h"
 
 namespace Previous
@@ -247,7 +248,7 @@ void Meter::paint (juce::Graphics& g)
     const auto bottom = h;
     const int lastMark = levelOnly ? 4 : 5;
 
-    g.setFont (11.0f);
+    g.setFont (plainFont (11.0f));
     g.setColour (textColour);
 
     for (int k = 1; k <= lastMark; ++k)
@@ -296,7 +297,7 @@ void Meter::resized()
 void Meter::drawValueLabel (juce::Graphics& g, juce::Rectangle<float> area, float valueDb)
 {
     const auto label = peakLabelFor (valueDb, textColour);
-    g.setFont (label.fontHeight);
+    g.setFont (plainFont (label.fontHeight));
     g.setColour (label.colour);
     g.drawText (label.text, area, juce::Justification::centredTop, true);
 }

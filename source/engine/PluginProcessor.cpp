@@ -3,76 +3,9 @@
 #include "engine/OffsetPlayHead.h"
 #include "gui/PluginEditor.h"
 
-#include <algorithm>
-#include <cstdint>
-#include <cstring>
-
 namespace
 {
-// Ids the processor listens to, in registration order.
-const char* const mainListenerIds[] = {
-    "bypass",          "makeup",          "ratio",          "threshold",
-    "attack",          "release",         "output",         "knee",
-    "mix",             "limitGr",         "releaseHold",    "bpm",
-    "syncChoices",     "holdReleaseSync", "shiftSyncHoldPosition",
-    "syncReleaseToBpm", "setManualBPM",   "autoRelease",    "autoAttack",
-    "autoKnee",        "autoThreshold",   "sidechainEnabled", "simpleInterface",
-    "lookahead"
-};
-
-const char* const smallUIListenerIds[] = {
-    "ratioSmallUI",           "kneeSmallUI",          "attackSmallUI",
-    "releaseSmallUI",         "syncReleaseToBpmSmallUI", "holdReleaseSyncSmallUI",
-    "shiftSyncHoldPositionSmallUI", "setManualBPMSmallUI", "autoReleaseSmallUI",
-    "autoAttackSmallUI",      "autoKneeSmallUI",      "autoThresholdSmallUI"
-};
-
 constexpr double outputRampSeconds = 0.02;
-
-/** The largest magnitude in the block, as juce::AudioBuffer::getMagnitude gives it: where every
-    sample is finite, the largest of their magnitudes, found in one pass over their bits (the
-    bits of non-negative floats are in the order of their values); otherwise JUCE's own answer. */
-float peakMagnitude (const juce::AudioBuffer<float>& block)
-{
-    constexpr std::int32_t magnitudeBits = 0x7fffffff, infinityBits = 0x7f800000;
-
-    // Sixteen running maxima side by side, so that the compiler keeps several independent
-    // chains of vector comparisons going instead of one.
-    constexpr int lanes = 16;
-    std::int32_t highestOfLane[lanes] = {};
-    std::int32_t highest = 0;
-
-    const auto largestBits = [] (std::int32_t largest, const float* sample) noexcept
-    {
-        std::int32_t bits;
-        std::memcpy (&bits, sample, sizeof bits);
-        return std::max (largest, bits & magnitudeBits);
-    };
-
-    for (int channel = 0; channel < block.getNumChannels(); ++channel)
-    {
-        const auto* samples = block.getReadPointer (channel);
-        const auto numSamples = block.getNumSamples();
-        int i = 0;
-
-        for (; i + lanes <= numSamples; i += lanes)
-            for (int lane = 0; lane < lanes; ++lane)
-                highestOfLane[lane] = largestBits (highestOfLane[lane], samples + i + lane);
-
-        for (; i < numSamples; ++i)
-            highest = largestBits (highest, samples + i);
-    }
-
-    for (auto laneHighest : highestOfLane)
-        highest = std::max (highest, laneHighest);
-
-    if (highest >= infinityBits)
-        return block.getMagnitude (0, block.getNumSamples());
-
-    float peak;
-    std::memcpy (&peak, &highest, sizeof peak);
-    return peak;
-}
 } // namespace
 
 OrvCompressorAudioProcessor::OrvCompressorAudioProcessor()
@@ -87,24 +20,12 @@ OrvCompressorAudioProcessor::OrvCompressorAudioProcessor()
     connectSmallUIParameters();
 
     startTimer (200);
-
-    for (auto* id : mainListenerIds)
-        mainParameters.addParameterListener (id, this);
-
-    for (auto* id : smallUIListenerIds)
-        smallUIParameters.addParameterListener (id, this);
 }
 
 OrvCompressorAudioProcessor::~OrvCompressorAudioProcessor()
 {
-    // The timer touches the compressor: stop it before any member goes.
+    // The timer reads the parameters: stop it before any member goes.
     stopTimer();
-
-    for (auto* id : mainListenerIds)
-        mainParameters.removeParameterListener (id, this);
-
-    for (auto* id : smallUIListenerIds)
-        smallUIParameters.removeParameterListener (id, this);
 }
 
 //==============================================================================
@@ -141,24 +62,15 @@ bool OrvCompressorAudioProcessor::isBusesLayoutSupported (const BusesLayout& lay
 //==============================================================================
 void OrvCompressorAudioProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock)
 {
-    // The meter smoothers and the FIFOs' reading side belong to the editor's tick, which may
-    // be running now: the smoothers are reset by the tick itself, and the FIFOs shape only the
-    // slots that their reader cannot be copying.
-    meterResetRate.store (sampleRate);
+    // The editors' meter smoothers ramp at this rate; each editor resets its own at its next tick.
+    meterFeed.prepare (sampleRate);
 
     const auto numChannels = getTotalNumOutputChannels();
-
-    for (auto* fifo : { &inputFifo, &compressedFifo, &outputFifo })
-        fifo->prepare (maximumExpectedSamplesPerBlock, numChannels);
 
     const juce::dsp::ProcessSpec spec { sampleRate,
                                         (juce::uint32) juce::jmax (0, maximumExpectedSamplesPerBlock),
                                         (juce::uint32) numChannels };
-    {
-        // The timer may be replacing the oversampler on the message thread right now.
-        const juce::ScopedLock lock (oversamplerLock);
-        compressor.prepare (spec);
-    }
+    compressor.prepare (spec);
 
     outputGain.prepare (spec);
     simpleOutputGain.prepare (spec);
@@ -168,17 +80,9 @@ void OrvCompressorAudioProcessor::prepareToPlay (double sampleRate, int maximumE
 
     bypassDelay.reset();
 
-    // A host reads the latency when it has prepared the plug-in. Prepared from another thread,
-    // the processor leaves the report to its timer, so that only the message thread reports.
-    if (juce::MessageManager::existsAndIsCurrentThread())
-        updateReportedLatency();
-}
-
-void OrvCompressorAudioProcessor::updateReportedLatency()
-{
-    const auto latency = compressor.chosenPathLatencySamples();
-    reportedLatencySamples.store (latency);
-    setLatencySamples (latency);
+    // A host reads the latency as soon as it has prepared the plug-in, on the thread it
+    // prepared it on.
+    updateReportedLatency();
 }
 
 void OrvCompressorAudioProcessor::releaseResources()
@@ -188,11 +92,13 @@ void OrvCompressorAudioProcessor::releaseResources()
 
 void OrvCompressorAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
-    juce::ScopedNoDenormals noDenormals;
-
-    // Nothing is sized for audio before the first prepareToPlay.
-    if (preparedBlockSize == 0)
+    // An empty block (hosts send them, e.g. to pass parameter changes) does nothing at all: it
+    // must not count as a block of the signal path. Nothing is sized for audio before the first
+    // prepareToPlay.
+    if (buffer.getNumSamples() == 0 || preparedBlockSize == 0)
         return;
+
+    juce::ScopedNoDenormals noDenormals;
 
     // Read once per block: the side-chain copy and the compressor's choice of detector must agree.
     const bool sidechainEnabled = compressor.sidechainEnabledParam->get();
@@ -247,7 +153,9 @@ void OrvCompressorAudioProcessor::processChunk (juce::AudioBuffer<float>& buffer
 
     compressor.setSidechainEnabledForBlock (sidechainEnabled);
 
-    const auto inputPeak = peakMagnitude (mainBus);
+    BlockLevels levels;
+    levels.input = measurePeaks (mainBus);
+    const auto inputPeak = levels.input.all;
 
     for (auto channel = totalNumInputChannels; channel < totalNumOutputChannels; ++channel)
         buffer.clear (channel, 0, numSamples);
@@ -263,12 +171,12 @@ void OrvCompressorAudioProcessor::processChunk (juce::AudioBuffer<float>& buffer
     if (compressor.bypassParam->get())
     {
         bypassDelay.delay (mainBus, reportedLatencySamples.load());
+        compressor.skipBlock();
+        meterFeed.publishBypassed();
         return;
     }
 
     bypassDelay.remember (mainBus);
-
-    inputFifo.push (mainBus);
 
     // The output stage of the active interface. Its gain depends on the settings alone, not on
     // what the compressor does to the block, so it is set first and the compressor can form
@@ -277,10 +185,15 @@ void OrvCompressorAudioProcessor::processChunk (juce::AudioBuffer<float>& buffer
     outputStage.setGainDecibels (outputGainDecibels());
 
     compressor.process (context, outputStage);
-    compressedFifo.push (mainBus);
+    levels.compressed = measurePeaks (mainBus);
     outputStage.process (context);
 
-    outputFifo.push (mainBus);
+    levels.output = measurePeaks (mainBus);
+    levels.deepestReductionDb = compressor.reductionStage.deepestReductionDb.load();
+
+    // A block without samples has no level to show.
+    if (numSamples > 0)
+        meterFeed.publish (levels);
 }
 
 GainStage& OrvCompressorAudioProcessor::activeOutputStage() noexcept
@@ -299,11 +212,19 @@ float OrvCompressorAudioProcessor::outputGainDecibels() const
 
 void OrvCompressorAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
+    if (buffer.getNumSamples() == 0)
+        return;
+
+    compressor.skipBlock();
+
     for (auto channel = getTotalNumInputChannels(); channel < getTotalNumOutputChannels(); ++channel)
         buffer.clear (channel, 0, buffer.getNumSamples());
 
     auto mainBus = getBusBuffer (buffer, true, 0);
     bypassDelay.delay (mainBus, reportedLatencySamples.load());
+
+    // The editors show the host's bypass as they show the plug-in's own.
+    meterFeed.publishBypassed();
 }
 
 //==============================================================================

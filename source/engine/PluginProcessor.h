@@ -3,9 +3,9 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_dsp/juce_dsp.h>
 
-#include "engine/AudioBlockFifo.h"
 #include "engine/BypassDelay.h"
 #include "engine/GainStage.h"
+#include "engine/MeterFeed.h"
 #include "engine/dsp/SimpleCompressor.h"
 
 #include <atomic>
@@ -13,11 +13,10 @@
 /** The plug-in's audio processor.
 
     Holds the two parameter trees (the advanced interface's "parameters" and the simple
-    interface's "smallUIParams"), the compressor, the block hand-over to the editor, the two
-    output gain stages and the meter smoothers that the editor drives.
+    interface's "smallUIParams"), the compressor, the hand-over of block levels to the editors
+    and the two output gain stages.
 */
 class OrvCompressorAudioProcessor : public juce::AudioProcessor,
-                                    public juce::AudioProcessorValueTreeState::Listener,
                                     public juce::Timer
 {
 public:
@@ -55,30 +54,21 @@ public:
 
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
 
-    void parameterChanged (const juce::String& parameterID, float newValue) override;
+    /** Tells the host the latency of the path the switches choose when it changed (a switch
+        moved, the host or a restored state set one). Message thread. */
     void timerCallback() override;
 
     static juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
     static juce::AudioProcessorValueTreeState::ParameterLayout createSmallUIParameterLayout();
-
-    // Meter smoothers, advanced by the editor's timer once per tick.
-    void updateOverallInputLevel (float levelDb);
-    void updateInputLevel (float levelDb, int channel);
-    void updateOutputLevel (float levelDb, int channel);
 
     juce::AudioProcessorValueTreeState mainParameters;
     juce::AudioProcessorValueTreeState smallUIParameters;
 
     SimpleCompressor compressor;
 
-    AudioBlockFifo inputFifo;
-    AudioBlockFifo compressedFifo;
-    AudioBlockFifo outputFifo;
-
-    /** Raised by the editor's oversampling buttons (message thread only). A hint: the timer keeps
-        the oversampler at the factor the switches choose in any case, and lowers it once the
-        factor in force is the chosen one. */
-    bool oversamplingChangeRequested = false;
+    /** The levels of every processed block, for the editors' meters (each editor reads it with
+        a MeterFeed::Reader of its own). */
+    MeterFeed meterFeed;
 
     /** The output stages of the advanced and the simple interface: JUCE's juce::dsp::Gain<float>
         with a 0.02 s ramp, as GainStage computes it. */
@@ -86,9 +76,6 @@ public:
     GainStage simpleOutputGain;
 
     juce::AudioParameterFloat* outputParam = nullptr;
-
-    juce::LinearSmoothedValue<float> outputLevelLeft, outputLevelRight, inputLevelLeft,
-        inputLevelRight, overallInputLevel;
 
 private:
     void connectParameters();
@@ -100,26 +87,21 @@ private:
     GainStage& activeOutputStage() noexcept;
     float outputGainDecibels() const;
 
-    /** Tells the host the latency of the path the switches choose, when it changed. Not for the
-        audio thread: the framework notifies its listeners under a lock. */
+    /** Tells the host the latency of the path the switches choose, when it differs from the one
+        last reported. From prepareToPlay (any host thread) and the timer (message thread), never
+        from the audio thread: the framework notifies its listeners under a lock. */
     void updateReportedLatency();
-
-    /** Resets the meter smoothers when prepareToPlay has asked for it (see meterResetRate). */
-    void takeMeterReset();
-
-    /** The sample rate of the latest prepareToPlay for the meter smoothers, or negative. The
-        smoothers belong to the editor's tick, which may run while a host thread prepares:
-        prepareToPlay leaves the rate here and the tick's first update resets them. */
-    std::atomic<double> meterResetRate { -1.0 };
 
     int preparedBlockSize = 0;
     double preparedSampleRate = 0.0;
 
-    /** Keeps a host thread's prepareToPlay and the timer's replacement of the oversampler apart
-        (never taken on the audio thread, which the timer keeps out with suspendProcessing). */
-    juce::CriticalSection oversamplerLock;
+    /** Keeps the two reporters of the latency, a host thread's prepareToPlay and the timer, from
+        reporting at once. Never taken on the audio thread. */
+    juce::CriticalSection latencyReportLock;
 
-    /** The latency last reported to the host, for the audio thread's bypass delay. */
+    /** The latency last reported to the host: the reporters compare with it, so that the
+        framework's own latency field is written only when the latency changes (a host thread
+        may read that field at any time); the audio thread's bypass delay reads it. */
     std::atomic<int> reportedLatencySamples { 0 };
     BypassDelay bypassDelay;
 

@@ -21,14 +21,6 @@ struct Bands
     int header;
 };
 
-/** The oversampling factor the panel's switches choose: 4 when "os4X" is on, else 8 when "os8X"
-    is on, else 0 (none: nothing to rebuild to). Read from the parameters, which a click has
-    already reached when the panel hears of it. */
-int chosenOversamplingFactor (const SimpleCompressor& compressor)
-{
-    return compressor.os4XParam->get() ? 4 : (compressor.os8XParam->get() ? 8 : 0);
-}
-
 /** The release modes, in the order in which the engine picks one per block. */
 enum class ReleaseMode
 {
@@ -115,6 +107,10 @@ AdvancedGUI::AdvancedGUI (OrvCompressorAudioProcessor& processor)
 
     releaseHoldSlider.slider.addListener (&holdReleaseTime);
 
+    // A click anywhere but on the tempo box leaves the keyboard focus with the panel, which
+    // handles no key: no switch or knob takes it, so no key can switch bypass or move a knob.
+    setWantsKeyboardFocus (true);
+
     updateEnablement();
     createAttachments();
 }
@@ -141,6 +137,7 @@ void AdvancedGUI::setUpSliders()
     for (auto* slider : sliders)
     {
         addAndMakeVisible (slider);
+        slider->setWantsKeyboardFocus (false);
         slider->setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
         slider->setMouseDragSensitivity (1000);
         slider->setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
@@ -186,6 +183,7 @@ void AdvancedGUI::setUpButtons()
     {
         addAndMakeVisible (button);
         button->addListener (this);
+        button->setWantsKeyboardFocus (false);
         button->setToggleable (true);
     }
 
@@ -193,6 +191,7 @@ void AdvancedGUI::setUpButtons()
     // release-sync group's buttons, to keep the enablement.
     addAndMakeVisible (bypassButton);
     bypassButton.addListener (this);
+    bypassButton.setWantsKeyboardFocus (false);
     bypassButton.setToggleable (true);
     bypassButton.setLookAndFeel (&powerButtonLAF);
 
@@ -262,22 +261,9 @@ void AdvancedGUI::createAttachments()
 }
 
 //==============================================================================
-void AdvancedGUI::buttonClicked (juce::Button* button)
+void AdvancedGUI::buttonClicked (juce::Button*)
 {
     updateEnablement();
-
-    if (button == &oversamplingButton || button == &os4xButton || button == &os8xButton)
-        requestOversamplerRebuildIfNeeded();
-}
-
-void AdvancedGUI::requestOversamplerRebuildIfNeeded()
-{
-    const auto& compressor = audioProcessor->compressor;
-    const int chosen = chosenOversamplingFactor (compressor);
-
-    // Rebuilding suspends processing: only for a factor that is not already in force.
-    if (chosen != 0 && chosen != compressor.getOversamplerFactor())
-        audioProcessor->oversamplingChangeRequested = true;
 }
 
 

@@ -21,9 +21,8 @@ namespace Gui
     main parameter tree but "lookahead", and the release-sync group.
 
     Each control is attached to its parameter. The panel keeps the controls enabled according to
-    the switch states (bypass, release mode, automatic settings, oversampling) and asks the
-    processor to rebuild its oversampler when the oversampling switches choose a factor other
-    than the one in force. Message thread only. */
+    the switch states (bypass, release mode, automatic settings, oversampling). Message thread
+    only. */
 class AdvancedGUI : public juce::Component,
                     public juce::Button::Listener
 {
@@ -37,10 +36,11 @@ public:
     void buttonClicked (juce::Button* button) override;
 
     /** One editor tick's values: the five smoothed levels, then the block levels and the
-        deepest gain reduction. Also copies the gain computer's threshold, knee width and ratio
-        into the histogram. Repaints only what changed: the segments and peak texts of the
-        meter columns, the arc's stretch around the knob, and the histogram, which scrolls;
-        nothing while the panel is hidden (it shows its values when shown again). */
+        deepest gain reduction, and whether the plug-in or the host bypasses the processing.
+        Also copies the gain computer's threshold, knee width and ratio into the histogram.
+        Repaints only what changed: the segments and peak texts of the meter columns, the arc's
+        stretch around the knob, and the histogram, which scrolls; nothing while the panel is
+        hidden (it shows its values when shown again). */
     void updateMeters (float overallInputDb,
                        float inputLeftDb,
                        float inputRightDb,
@@ -48,7 +48,8 @@ public:
                        float outputRightDb,
                        float inputDb,
                        float gainReductionDb,
-                       float compressedDb);
+                       float compressedDb,
+                       bool bypassed);
 
     /** Starts or stops the meter columns' peak timers (stopped while nothing can be seen). */
     void setPeakTimersRunning (bool shouldRun);
@@ -109,10 +110,6 @@ private:
     void setUpButtons();
     void createAttachments();
     void updateEnablement();
-
-    /** Raises the processor's rebuild request when the switches choose a factor other than the
-        one in force. */
-    void requestOversamplerRebuildIfNeeded();
 
     juce::Array<juce::Slider*> sliders;
     juce::Array<juce::Button*> buttons;

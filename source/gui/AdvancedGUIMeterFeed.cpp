@@ -1,7 +1,5 @@
 #include "gui/AdvancedGUI.h"
 
-#include "engine/PluginProcessor.h"
-
 namespace Gui
 {
 void AdvancedGUI::updateMeters (float overallInputDb,
@@ -11,12 +9,11 @@ void AdvancedGUI::updateMeters (float overallInputDb,
                                 float outputRightDb,
                                 float inputDb,
                                 float gainReductionDb,
-                                float compressedDb)
+                                float compressedDb,
+                                bool bypassed)
 {
     // While bypassed nothing is compressed: the histogram draws silence and no reduction, and
     // the output column shows no reduction either.
-    const bool bypassed = audioProcessor->compressor.bypassParam->get(); // on at 0.5 or more
-
     outputMeter.leftLevelMeter.value = outputLeftDb;
     outputMeter.rightLevelMeter.value = outputRightDb;
     outputMeter.gainReductionMeter.value = bypassed ? 0.0f : gainReductionDb;

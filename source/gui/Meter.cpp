@@ -1,6 +1,7 @@
 #include "gui/Meter.h"
 
 #include "gui/LevelScale.h"
+#include "gui/lookandfeel/Fonts.h"
 #include "gui/lookandfeel/Palette.h"
 
 namespace Gui
@@ -384,7 +385,7 @@ void Meter::makeBackground (float scale)
     const auto columnX = levelOnly ? w - columnWidth : 0.0f;
     const int lastMark = levelOnly ? 4 : 5;
 
-    g->setFont (11.0f);
+    g->setFont (plainFont (11.0f));
     g->setColour (textColour);
 
     for (int k = 1; k <= lastMark; ++k)
@@ -438,7 +439,7 @@ void Meter::drawValueLabel (juce::Graphics& g, juce::Rectangle<float> area, floa
         return;
 
     const auto label = peakLabelFor (valueDb, textColour);
-    g.setFont (label.fontHeight);
+    g.setFont (plainFont (label.fontHeight));
     g.setColour (label.colour);
     g.drawText (label.text, area, juce::Justification::centredTop, true);
 }

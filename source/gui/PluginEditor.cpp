@@ -22,26 +22,10 @@ float peakDb (float magnitude)
     return juce::Decibels::gainToDecibels (magnitude, floorDb);
 }
 
-/** The largest absolute sample over every channel of the block, in dB. */
-float blockDb (const juce::AudioBuffer<float>& block)
+/** Left and right levels in whole dB (truncated toward zero). */
+std::pair<float, float> channelPairDb (const BlockPeaks& peaks)
 {
-    return peakDb (block.getMagnitude (0, block.getNumSamples()));
-}
-
-/** One channel's level in whole dB (truncated toward zero); a missing channel is silent. */
-float channelDb (const juce::AudioBuffer<float>& block, int channel)
-{
-    if (channel >= block.getNumChannels())
-        return floorDb;
-
-    return std::trunc (peakDb (block.getMagnitude (channel, 0, block.getNumSamples())));
-}
-
-/** Left and right levels in whole dB: a mono block gives its one channel's level twice. */
-std::pair<float, float> channelPairDb (const juce::AudioBuffer<float>& block)
-{
-    const auto left = channelDb (block, 0);
-    return { left, block.getNumChannels() == 1 ? left : channelDb (block, 1) };
+    return { std::trunc (peakDb (peaks.left)), std::trunc (peakDb (peaks.right)) };
 }
 } // namespace
 
@@ -49,18 +33,10 @@ OrvCompressorAudioProcessorEditor::OrvCompressorAudioProcessorEditor (OrvCompres
     : juce::AudioProcessorEditor (owner),
       audioProcessor (owner),
       advancedGui (owner),
-      simpleGui (owner)
+      simpleGui (owner),
+      meterReader (owner.meterFeed)
 {
     startTimer (tickMs);
-
-    const auto numChannels = audioProcessor.getTotalNumOutputChannels();
-    const auto blockSize = audioProcessor.getBlockSize();
-
-    for (auto* block : { &inputBlock, &compressedBlock, &outputBlock })
-    {
-        block->setSize (numChannels, juce::jmax (0, blockSize));
-        block->clear();
-    }
 
     // The first face is the parameter's own value, shown by the toggle at once even where a
     // host builds the editor off the message thread.
@@ -130,17 +106,10 @@ void OrvCompressorAudioProcessorEditor::showFace (bool simple)
 }
 
 //==============================================================================
-void OrvCompressorAudioProcessorEditor::drainBlocks()
-{
-    audioProcessor.inputFifo.pull (inputBlock);
-    audioProcessor.compressedFifo.pull (compressedBlock);
-    audioProcessor.outputFifo.pull (outputBlock);
-}
-
 bool OrvCompressorAudioProcessorEditor::watchViewability()
 {
     // Seen, the window is asked about every 20 ticks; unseen, the tick comes only every 100 ms
-    // (waking the host's event loop for the hand-over alone), and asks every time.
+    // (waking the host's event loop for the meter feed alone), and asks every time.
     if (viewable && --ticksUntilViewabilityCheck > 0)
         return true;
 
@@ -165,37 +134,47 @@ bool OrvCompressorAudioProcessorEditor::watchViewability()
 
 void OrvCompressorAudioProcessorEditor::timerCallback()
 {
-    // Unseen, the editor keeps the hand-over moving and nothing else.
-    if (! watchViewability())
+    const bool seen = watchViewability();
+
+    if (const auto sampleRate = meterReader.takePreparedSampleRate())
+        smoothers.prepare (*sampleRate);
+
+    meterReader.read (levels);
+
+    // The host's bypass is shown as the plug-in's own.
+    const bool bypassed = audioProcessor.compressor.bypassParam->get() || levels.bypassed;
+
+    const auto inputDb = peakDb (levels.input.all);
+    const auto [inputLeftDb, inputRightDb] = channelPairDb (levels.input);
+    const auto gainReductionDb = levels.deepestReductionDb;
+    const auto compressedDb = peakDb (levels.compressed.all);
+    const auto [outputLeftDb, outputRightDb] = channelPairDb (levels.output);
+
+    // Unseen, the editor keeps its place in the feed and its meter levels moving (one step for
+    // each 5 ms its slower tick stands for), so that it shows the current levels when seen
+    // again, and does nothing else.
+    for (int step = 0; step < (seen ? 1 : unseenTickMs / tickMs); ++step)
     {
-        drainBlocks();
-        return;
+        smoothers.updateOverallInputLevel (inputDb, bypassed);
+        smoothers.updateOutputLevel (outputLeftDb, 0, bypassed);
+        smoothers.updateOutputLevel (outputRightDb, 1, bypassed);
+        smoothers.updateInputLevel (inputLeftDb, 0, bypassed);
+        smoothers.updateInputLevel (inputRightDb, 1, bypassed);
     }
 
-    drainBlocks();
+    if (! seen)
+        return;
 
-    const auto inputDb = blockDb (inputBlock);
-    const auto [inputLeftDb, inputRightDb] = channelPairDb (inputBlock);
-    const auto gainReductionDb = audioProcessor.compressor.reductionStage.deepestReductionDb.load();
-    const auto compressedDb = blockDb (compressedBlock);
-    const auto [outputLeftDb, outputRightDb] = channelPairDb (outputBlock);
-
-    audioProcessor.updateOverallInputLevel (inputDb);
-    audioProcessor.updateOutputLevel (outputLeftDb, 0);
-    audioProcessor.updateOutputLevel (outputRightDb, 1);
-    audioProcessor.updateInputLevel (inputLeftDb, 0);
-    audioProcessor.updateInputLevel (inputRightDb, 1);
-
-    advancedGui.updateMeters (audioProcessor.overallInputLevel.getCurrentValue(),
-                              audioProcessor.inputLevelLeft.getCurrentValue(),
-                              audioProcessor.inputLevelRight.getCurrentValue(),
-                              audioProcessor.outputLevelLeft.getCurrentValue(),
-                              audioProcessor.outputLevelRight.getCurrentValue(),
+    advancedGui.updateMeters (smoothers.overallInputLevel.getCurrentValue(),
+                              smoothers.inputLevelLeft.getCurrentValue(),
+                              smoothers.inputLevelRight.getCurrentValue(),
+                              smoothers.outputLevelLeft.getCurrentValue(),
+                              smoothers.outputLevelRight.getCurrentValue(),
                               inputDb,
                               gainReductionDb,
-                              compressedDb);
+                              compressedDb,
+                              bypassed);
 
     // The simple face, shown or not.
-    simpleGui.updateMeters (audioProcessor.overallInputLevel.getCurrentValue(),
-                            audioProcessor.compressor.bypassParam->get() ? 0.0f : gainReductionDb);
+    simpleGui.updateMeters (smoothers.overallInputLevel.getCurrentValue(), bypassed ? 0.0f : gainReductionDb);
 }

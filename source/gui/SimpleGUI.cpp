@@ -3,6 +3,7 @@
 #include "engine/PluginProcessor.h"
 #include "gui/Attachments.h"
 #include "gui/Logo.h"
+#include "gui/lookandfeel/Fonts.h"
 #include "gui/lookandfeel/Palette.h"
 
 namespace Gui
@@ -25,12 +26,14 @@ SimpleGUI::SimpleGUI (OrvCompressorAudioProcessor& processor) : audioProcessor (
     presetBox.setTextWhenNothingSelected ("Presets");
     presetBox.addItemList (audioProcessor.compressor.presetChoicesSmallUIParam->getAllValueStrings(), 1);
     presetBox.setLookAndFeel (&comboBoxLAF);
+    presetBox.setWantsKeyboardFocus (false);
 
     createAttachments();
 
     for (auto* slider : sliders)
     {
         addAndMakeVisible (slider);
+        slider->setWantsKeyboardFocus (false);
         slider->setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
         slider->setLookAndFeel (&thresholdSliderLAF);
         slider->setMouseDragSensitivity (1000);
@@ -45,6 +48,7 @@ SimpleGUI::SimpleGUI (OrvCompressorAudioProcessor& processor) : audioProcessor (
     {
         addAndMakeVisible (button);
         button->addListener (this);
+        button->setWantsKeyboardFocus (false);
         button->setLookAndFeel (&onlyTextButtonLAF);
     }
 
@@ -52,6 +56,10 @@ SimpleGUI::SimpleGUI (OrvCompressorAudioProcessor& processor) : audioProcessor (
     advancedButton.setButtonText ("Advanced");
     autoMakeupButton.setLookAndFeel (&toggleButtonLAF);
     bypassButton.setLookAndFeel (&powerButtonLAF);
+
+    // A click anywhere leaves the keyboard focus with the panel, which handles no key: no switch,
+    // knob or menu takes it, so no key can switch bypass or move a control.
+    setWantsKeyboardFocus (true);
 
     updateEnablement();
 }
@@ -110,7 +118,7 @@ void SimpleGUI::paint (juce::Graphics& g)
     if (g.clipRegionIntersects (readout))
     {
         g.setColour (juce::Colours::grey);
-        g.setFont (8.0f);
+        g.setFont (plainFont (8.0f));
         g.drawText (juce::String ((int) gainReductionReadout), readout, juce::Justification::centred, true);
     }
 }
@@ -171,14 +179,9 @@ void SimpleGUI::resized()
 }
 
 //==============================================================================
-void SimpleGUI::buttonClicked (juce::Button* button)
+void SimpleGUI::buttonClicked (juce::Button*)
 {
     updateEnablement();
-
-    // Every change of an oversampling switch, by a click, by the radio group or by the host
-    // through the attachment, asks the processor to rebuild its oversampler.
-    if (button == &oversamplingButton || button == &os4xButton || button == &os8xButton)
-        audioProcessor.oversamplingChangeRequested = true;
 }
 
 void SimpleGUI::updateEnablement()

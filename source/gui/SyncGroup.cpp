@@ -1,6 +1,7 @@
 #include "gui/SyncGroup.h"
 
 #include "engine/PluginProcessor.h"
+#include "gui/lookandfeel/Fonts.h"
 #include "gui/lookandfeel/Palette.h"
 
 namespace Gui
@@ -34,6 +35,8 @@ SyncGroup::SyncGroup (OrvCompressorAudioProcessor& processor)
     bpmEditor.setLookAndFeel (&textEditorLAF);
 
     applyBpmEditorColours();
+    // The framework's text-box font, in the face of the other plain texts.
+    bpmEditor.setFont (withPlainTypeface (bpmEditor.getFont()));
 
     // Set up once; from here on the box's text changes only when the tempo shown changes or
     // the user edits it.
@@ -43,6 +46,17 @@ SyncGroup::SyncGroup (OrvCompressorAudioProcessor& processor)
     bpmEditor.onReturnKey = [this] { commitTypedTempo(); };
     bpmEditor.onFocusLost = [this] { commitTypedTempo(); };
     bpmEditor.onEscapeKey = [this] { refreshTempoText (true); };
+
+    auto& bpm = *processor.compressor.bpmParam;
+    bpmEditor.currentTempo = [this] { return tempoShown(); };
+    bpmEditor.onChangeStarted = [&bpm] { bpm.beginChangeGesture(); };
+    bpmEditor.onTempoChosen = [this] (int tempo) { setTypedTempo ((float) tempo); };
+    bpmEditor.onChangeEnded = [&bpm] { bpm.endChangeGesture(); };
+
+    // A click on the group, its buttons or its note values leaves the focus with the group, which
+    // handles no key: no key can then switch a button or step the note value.
+    setWantsKeyboardFocus (true);
+    noteValueBox.setWantsKeyboardFocus (false);
 
     for (auto* button : buttons)
         setUpButton (button);
@@ -61,6 +75,18 @@ SyncGroup::~SyncGroup()
 {
     stopTimer();
 
+    // Closing the editor commits what the user left typed in the box, and ends a drag.
+    bpmEditor.finishDrag();
+    commitTypedTempo();
+
+    bpmEditor.onReturnKey = nullptr;
+    bpmEditor.onFocusLost = nullptr;
+    bpmEditor.onEscapeKey = nullptr;
+    bpmEditor.currentTempo = nullptr;
+    bpmEditor.onChangeStarted = nullptr;
+    bpmEditor.onTempoChosen = nullptr;
+    bpmEditor.onChangeEnded = nullptr;
+
     for (auto* button : buttons)
         button->setLookAndFeel (nullptr);
 
@@ -71,6 +97,7 @@ SyncGroup::~SyncGroup()
 void SyncGroup::setUpButton (juce::Button* button)
 {
     button->addListener (this);
+    button->setWantsKeyboardFocus (false);
     button->setToggleable (true);
     button->setClickingTogglesState (true);
     addAndMakeVisible (button);
@@ -159,8 +186,28 @@ void SyncGroup::commitTypedTempo()
 
     // A cleared box, or an edit left over from typed-tempo mode, sets nothing.
     if (! bpmEditor.isReadOnly() && compressor.setManualBPMParam->get() && text.trim().isNotEmpty())
-        compressor.setManualBpm (static_cast<float> (text.getDoubleValue()));
+    {
+        compressor.bpmParam->beginChangeGesture();
+        setTypedTempo (static_cast<float> (text.getDoubleValue()));
+        compressor.bpmParam->endChangeGesture();
+    }
 
     refreshTempoText (true);
+}
+
+void SyncGroup::setTypedTempo (float bpm)
+{
+    audioProcessor->compressor.setManualBpm (bpm);
+    refreshTempoText (true);
+}
+
+int SyncGroup::tempoShown() const
+{
+    const auto typed = bpmEditor.getText().trim();
+
+    if (typed.isNotEmpty() && typed.getIntValue() > 0)
+        return typed.getIntValue();
+
+    return juce::roundToInt (audioProcessor->compressor.bpmParam->get());
 }
 } // namespace Gui

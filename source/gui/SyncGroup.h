@@ -1,5 +1,6 @@
 #pragma once
 
+#include "gui/TempoBox.h"
 #include "gui/lookandfeel/ButtonLooks.h"
 #include "gui/lookandfeel/MenuLooks.h"
 
@@ -16,8 +17,13 @@ namespace Gui
     (release from a typed tempo), the note value and the tempo box.
 
     The box shows the tempo in use; in typed-tempo mode it is editable and shows the typed tempo,
-    which lives in the "bpm" parameter. An edit takes effect when the user commits it (return or
-    leaving the box). The advanced panel decides which controls are enabled. */
+    which lives in the "bpm" parameter. A typed edit takes effect when the user commits it
+    (return, leaving the box, or closing the editor); a vertical drag or the mouse wheel on the
+    box sets the tempo as it goes. Every write of "bpm" is a change gesture for the host: one per
+    commit, per drag, per wheel step. The advanced panel decides which controls are enabled.
+
+    The group takes the keyboard focus from a click on it or on its buttons or note values
+    (none of which takes it) and handles no key itself; only the tempo box takes keys. */
 class SyncGroup : public juce::Component,
                   public juce::Button::Listener,
                   private juce::Timer
@@ -37,7 +43,7 @@ public:
     juce::TextButton shiftButton;
     juce::TextButton bpmButton;
     juce::ComboBox noteValueBox { juce::String() };
-    juce::TextEditor bpmEditor { juce::String(), 0 };
+    TempoBox bpmEditor;
 
 private:
     void setUpButton (juce::Button* button);
@@ -50,8 +56,15 @@ private:
     /** Shows the engine's tempo text, unless the user has an edit in progress (or `force`). */
     void refreshTempoText (bool force);
 
-    /** Return or focus lost: a changed, non-empty typed tempo goes to the engine. */
+    /** Return, focus lost or the group closing: a changed, non-empty typed tempo goes to the
+        engine. */
     void commitTypedTempo();
+
+    /** Hands a tempo to the engine ("bpm"), inside the change gesture the caller holds. */
+    void setTypedTempo (float bpm);
+
+    /** The whole tempo a drag or the wheel starts from: the box's digits, else "bpm". */
+    int tempoShown() const;
 
     OrvCompressorAudioProcessor* audioProcessor;
 

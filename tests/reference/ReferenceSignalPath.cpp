@@ -194,12 +194,19 @@ void BlockProcessing::process (SimpleCompressor& c, const juce::dsp::ProcessCont
 
     c.useSidechain = ! c.simpleInterfaceParam->get() && sidechainEnabledForBlock;
     const bool oversampledPath = c.oversamplingOn && ! c.useSidechain;
-    auto& juceOversampler = oversamplerLike (c);
+    const int pathFactor = oversampledPath ? c.getOversamplerFactor() : 1;
+    auto& juceOversampler = oversamplerOfFactor (c.getOversamplerFactor());
 
-    dryWetMixer.setWetLatency (oversampledPath ? juceOversampler.getLatencyInSamples() : 0.0f);
-    dryWetMixer.pushDrySamples (input);
+    // An oversampler that the previous block did not use starts from silence.
+    if (oversampledPath && pathFactor != previousPathFactor)
+        juceOversampler.reset();
 
-    analyseCrestFactor (c.crestFactorDetector, c.detectorBuffer.getReadPointer (0), c.detectorBuffer.getNumSamples());
+    previousPathFactor = pathFactor;
+
+    for (size_t channel = 0; channel < numChannels; ++channel)
+        dry.copyFrom ((int) channel, 0, input.getChannelPointer (channel), numSamples);
+
+    analyseCrestFactor (c.crestFactorDetector, c.detectorBuffer.getReadPointer (0), detectorLength);
 
     auto* detector = c.detectorBuffer.getWritePointer (0);
     auto* scratch = c.detectorBuffer.getWritePointer (1);
@@ -210,6 +217,8 @@ void BlockProcessing::process (SimpleCompressor& c, const juce::dsp::ProcessCont
         juce::FloatVectorOperations::abs (scratch, input.getChannelPointer (channel), numSamples);
         juce::FloatVectorOperations::max (detector, detector, scratch, numSamples);
     }
+
+    detectorLength = numSamples;
 
     if (oversampledPath)
     {
@@ -227,6 +236,31 @@ void BlockProcessing::process (SimpleCompressor& c, const juce::dsp::ProcessCont
         }
 
         renderGains (c.reductionStage, upsampledDetector, gains, numUpsampled);
+
+        // The mix at the oversampled rate: each gain becomes gain * wet + dry, with the mix's
+        // ramp interpolated along the line between its values at two base-rate samples.
+        const int f = pathFactor;
+        const float step = 1.0f / (float) f;
+        float wetBefore = wetVolume.getCurrentValue(), dryBefore = dryVolume.getCurrentValue();
+
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const float wetAfter = wetVolume.getNextValue();
+            const float dryAfter = dryVolume.getNextValue();
+
+            for (int k = 1; k < f; ++k)
+            {
+                const float t = (float) k * step;
+                auto& gain = gains[i * f + k - 1];
+                gain = gain * (wetBefore + (wetAfter - wetBefore) * t) + (dryBefore + (dryAfter - dryBefore) * t);
+            }
+
+            auto& gain = gains[i * f + f - 1];
+            gain = gain * wetAfter + dryAfter;
+            wetBefore = wetAfter;
+            dryBefore = dryAfter;
+        }
+
         multiplyChannels (upsampled, gains);
         juceOversampler.processSamplesDown (output);
     }
@@ -243,15 +277,28 @@ void BlockProcessing::process (SimpleCompressor& c, const juce::dsp::ProcessCont
 
         renderGains (c.reductionStage, key, gains, numSamples);
         multiplyChannels (output, gains);
-    }
 
-    dryWetMixer.mixWetSamples (output);
+        // JUCE's juce::dsp::DryWetMixer<float> at a wet latency of 0, linear rule: the wet block
+        // times the wet gain, plus the dry block times the dry gain.
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const float wetGain = wetVolume.getNextValue();
+            const float dryGain = dryVolume.getNextValue();
+
+            for (size_t channel = 0; channel < numChannels; ++channel)
+            {
+                auto* out = output.getChannelPointer (channel);
+                out[i] = out[i] * wetGain + dry.getSample ((int) channel, i) * dryGain;
+            }
+        }
+    }
 
     if (! inputIsFinite)
     {
-        juceOversampler.reset();
+        if (oversampledPath)
+            juceOversampler.reset();
 
-        dryWetMixer.reset();
+        resetMix();
     }
 }
 
@@ -293,19 +340,22 @@ void BlockProcessing::processChunk (OrvCompressorAudioProcessor& p,
     compressor.applyParameters (inputPeak, chunkPlayHead, numSamples);
 
     // SimpleCompressor::setMix, which the per-block update calls with the active interface's mix.
-    dryWetMixer.setWetMixProportion ((compressor.simpleInterfaceParam->get() ? compressor.mixSmallUIParam : compressor.mixParam)->get());
+    setMixProportion ((compressor.simpleInterfaceParam->get() ? compressor.mixSmallUIParam : compressor.mixParam)->get());
 
     if (compressor.bypassParam->get())
     {
         bypassDelay.delay (mainBus, p.getLatencySamples());
+        previousPathFactor = 0;
+        p.meterFeed.publishBypassed();
         return;
     }
 
     bypassDelay.remember (mainBus);
 
-    p.inputFifo.push (mainBus);
+    BlockLevels levels;
+    levels.input = measurePeaks (mainBus);
     process (compressor, context, sidechainEnabled);
-    p.compressedFifo.push (mainBus);
+    levels.compressed = measurePeaks (mainBus);
 
     if (compressor.simpleInterfaceParam->get())
     {
@@ -320,14 +370,18 @@ void BlockProcessing::processChunk (OrvCompressorAudioProcessor& p,
         outputGain.process (context);
     }
 
-    p.outputFifo.push (mainBus);
+    levels.output = measurePeaks (mainBus);
+    levels.deepestReductionDb = compressor.reductionStage.deepestReductionDb.load();
+
+    if (numSamples > 0)
+        p.meterFeed.publish (levels);
 }
 void BlockProcessing::processBlock (OrvCompressorAudioProcessor& p, juce::AudioBuffer<float>& buffer, int preparedBlockSize, double preparedSampleRate)
 {
-    juce::ScopedNoDenormals noDenormals;
-
-    if (preparedBlockSize == 0)
+    if (buffer.getNumSamples() == 0 || preparedBlockSize == 0)
         return;
+
+    juce::ScopedNoDenormals noDenormals;
 
     if (! prepared)
         prepare (p, preparedSampleRate, preparedBlockSize);
@@ -363,6 +417,11 @@ void BlockProcessing::processBlock (OrvCompressorAudioProcessor& p, juce::AudioB
 
 void BlockProcessing::processBlockBypassed (OrvCompressorAudioProcessor& p, juce::AudioBuffer<float>& buffer)
 {
+    if (buffer.getNumSamples() == 0)
+        return;
+
+    previousPathFactor = 0;
+
     for (auto channel = p.getTotalNumInputChannels(); channel < p.getTotalNumOutputChannels(); ++channel)
         buffer.clear (channel, 0, buffer.getNumSamples());
 
@@ -377,29 +436,43 @@ void BlockProcessing::prepare (const OrvCompressorAudioProcessor& p, double samp
                                         (juce::uint32) p.getTotalNumOutputChannels() };
 
     // As SimpleCompressor::prepare prepares its mixer, and prepareToPlay the output stages.
-    dryWetMixer.prepare ({ spec.sampleRate, spec.maximumBlockSize, 2 });
+    mixSampleRate = spec.sampleRate;
+    setMixProportion (mix);
+    resetMix();
+    dry.setSize (2, juce::jmax (1, maximumBlockSize));
     outputGain.prepare (spec);
     simpleOutputGain.prepare (spec);
     bypassDelay.reset();
 
-    // SimpleCompressor::prepare gives its oversampler initProcessing, which resets it.
-    oversamplerBlockSize = maximumBlockSize;
-    oversampler.reset();
-    oversamplerFollowed = nullptr;
+    // SimpleCompressor::prepare gives its oversamplers initProcessing, which resets them, and
+    // clears the detector signal, which counts as one silent block of the prepared length.
+    for (size_t order = 1; order <= 3; ++order)
+    {
+        oversamplers[order - 1] = std::make_unique<juce::dsp::Oversampling<float>> (2, order, juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR, true, false);
+        oversamplers[order - 1]->initProcessing ((size_t) maximumBlockSize);
+    }
+
+    previousPathFactor = 0;
+    detectorLength = maximumBlockSize;
     prepared = true;
 }
 
-juce::dsp::Oversampling<float>& BlockProcessing::oversamplerLike (const SimpleCompressor& compressor)
+juce::dsp::Oversampling<float>& BlockProcessing::oversamplerOfFactor (int factor)
 {
-    if (oversampler == nullptr || compressor.oversampler.get() != oversamplerFollowed
-        || oversampler->getOversamplingFactor() != compressor.oversampler->getOversamplingFactor())
-    {
-        const auto order = (size_t) juce::roundToInt (std::log2 ((double) compressor.oversampler->getOversamplingFactor()));
-        oversampler = std::make_unique<juce::dsp::Oversampling<float>> (2, order, juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR, true, false);
-        oversampler->initProcessing ((size_t) oversamplerBlockSize);
-        oversamplerFollowed = compressor.oversampler.get();
-    }
+    return *oversamplers[factor == 8 ? 2 : (factor == 4 ? 1 : 0)];
+}
 
-    return *oversampler;
+void BlockProcessing::setMixProportion (float wetProportion)
+{
+    // DryWetMixer::setWetMixProportion with the linear rule.
+    mix = juce::jlimit (0.0f, 1.0f, wetProportion);
+    dryVolume.setTargetValue (1.0f - mix);
+    wetVolume.setTargetValue (mix);
+}
+
+void BlockProcessing::resetMix()
+{
+    dryVolume.reset (mixSampleRate, 0.05);
+    wetVolume.reset (mixSampleRate, 0.05);
 }
 } // namespace ReferenceSignalPath

@@ -14,8 +14,11 @@
     When the behaviour of the real signal path changes on purpose (a mended fault), the same
     change goes into these copies; when only its speed changes, they stay as they are. (They
     already have the oversampled path keyed on the magnitude linked across all channels of the
-    upsampled block, the deepest reduction published once at the end of a block, and bypassed
-    audio delayed by the reported latency.)
+    upsampled block, the deepest reduction published once at the end of a block, bypassed
+    audio delayed by the reported latency, the oversampling factor chosen per block with
+    every factor ready, an oversampled path that starts from silence whenever the block before
+    did not take it, the dry/wet mix at the oversampled rate, the crest factor analysed over the
+    length of the block that left the detector signal, and empty blocks that do nothing.)
 */
 namespace ReferenceSignalPath
 {
@@ -29,13 +32,12 @@ void renderGains (ReductionStage& stage, const float* detector, float* output, i
 void analyseCrestFactor (CrestFactorDetector& detector, const float* samples, int numSamples);
 
 /** OrvCompressorAudioProcessor's processBlock and processBlockBypassed, with SimpleCompressor's
-    process inside, and with the state of the stages that today's signal path keeps in JUCE's own
-    classes: the oversampler (juce::dsp::Oversampling<float>), the dry/wet mixer
-    (juce::dsp::DryWetMixer<float>), the two output gain stages (juce::dsp::Gain<float>) and the
-    delay of bypassed audio. The signal path computes those stages with classes of its own; the
-    reference keeps JUCE's, prepared and set as the signal path prepares and sets its own, and
-    leaves the processor's untouched. Its oversampler follows the compressor's: a new one of the
-    same factor whenever the compressor has a new one.
+    process inside, and with the state of the stages that the signal path keeps in classes of
+    its own: the oversamplers (here JUCE's juce::dsp::Oversampling<float>, one per factor), the
+    dry/wet mix (here the ramps of JUCE's juce::dsp::DryWetMixer<float> in plain code, since the
+    oversampled path mixes at its own rate), the two output gain stages (here JUCE's
+    juce::dsp::Gain<float>) and the delay of bypassed audio. They are prepared and set as the
+    signal path prepares and sets its own; the processor's are left untouched.
 
     Prepared lazily by the first block (with the processor's block size and sample rate), or by
     prepare, which a test calls where it prepares the processor again. */
@@ -66,15 +68,25 @@ private:
                   const juce::dsp::ProcessContextReplacing<float>& context,
                   bool sidechainEnabledForBlock);
 
-    /** JUCE's oversampler of the compressor's current factor, new when the compressor's is. */
-    juce::dsp::Oversampling<float>& oversamplerLike (const SimpleCompressor& compressor);
+    /** JUCE's oversampler of a factor (2, 4 or 8). */
+    juce::dsp::Oversampling<float>& oversamplerOfFactor (int factor);
+
+    void setMixProportion (float wetProportion);
+    void resetMix();
 
     bool prepared = false;
-    int oversamplerBlockSize = 0;
     BypassDelay bypassDelay;
-    std::unique_ptr<juce::dsp::Oversampling<float>> oversampler;
-    const HalfBandOversampler* oversamplerFollowed = nullptr;
-    juce::dsp::DryWetMixer<float> dryWetMixer { DryWetMix::maximumWetLatencySamples };
+    std::unique_ptr<juce::dsp::Oversampling<float>> oversamplers[3];
+    int previousPathFactor = 0;
+    int detectorLength = 0;
+
+    // The dry/wet mix: the gains' ramps as juce::dsp::DryWetMixer<float> keeps them, and the
+    // dry signal of the block.
+    juce::LinearSmoothedValue<float> dryVolume, wetVolume;
+    float mix = 1.0f;
+    double mixSampleRate = 44100.0;
+    juce::AudioBuffer<float> dry;
+
     juce::dsp::Gain<float> outputGain, simpleOutputGain;
 };
 } // namespace ReferenceSignalPath

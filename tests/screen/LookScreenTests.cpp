@@ -1,6 +1,7 @@
 // Looks whose drawing depends on a held mouse button or on keyboard focus: both need a real
 // window. The mouse is pressed through the window's peer, as the windowing system would.
 
+#include "Focus.h"
 #include "LookTestSupport.h"
 #include "MessageLoop.h"
 
@@ -44,21 +45,6 @@ struct TestWindow
 
     juce::Component window;
 };
-
-/** Gives the component the keyboard focus, waiting for the window system to pass it on. */
-bool focus (juce::Component& c)
-{
-    for (int attempt = 0; attempt < 20 && ! c.hasKeyboardFocus (true); ++attempt)
-    {
-        if (auto* top = c.getTopLevelComponent())
-            top->toFront (true);
-
-        c.grabKeyboardFocus();
-        runMessageLoopFor (50);
-    }
-
-    return c.hasKeyboardFocus (true);
-}
 
 void colourLikeTheTempoBox (juce::TextEditor& editor)
 {

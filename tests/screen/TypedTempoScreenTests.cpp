@@ -3,6 +3,7 @@
 // the tempo survives closing and reopening and a saved state.
 
 #include "EditorHelpers.h"
+#include "Focus.h"
 
 #include <gtest/gtest.h>
 
@@ -99,9 +100,7 @@ TEST (TypedTempoOnScreen, ATypedTempoCommittedByLeavingTheBoxReachesTheEngineAnd
         auto& box = window.panel.syncGroup.bpmEditor;
         EXPECT_EQ (box.getText(), "120");
 
-        box.grabKeyboardFocus();
-        runMessageLoopFor (100);
-        ASSERT_TRUE (box.hasKeyboardFocus (true));
+        ASSERT_TRUE (focus (box));
 
         typeOver (box, "95");
 
@@ -109,7 +108,8 @@ TEST (TypedTempoOnScreen, ATypedTempoCommittedByLeavingTheBoxReachesTheEngineAnd
         runMessageLoopFor (200);
         EXPECT_EQ (h.get ("bpm"), 120.0f);
 
-        // The user moves on to another control: the edit is committed.
+        // The user moves on to another control (the note values, whose click leaves the focus
+        // with the group): the edit is committed.
         HostNotifications notifications (h.processor);
         window.panel.syncGroup.noteValueBox.grabKeyboardFocus();
         runMessageLoopFor (200);
@@ -203,9 +203,7 @@ TEST (TypedTempoOnScreen, TheEditorInTypedTempoModeStaysStillAndKeepsTheTempo)
         EXPECT_LE (window.counter.paints, 5);
         EXPECT_TRUE (notifications.counts.empty());
 
-        box.grabKeyboardFocus();
-        runMessageLoopFor (100);
-        ASSERT_TRUE (box.hasKeyboardFocus (true));
+        ASSERT_TRUE (focus (box));
         typeOver (box, "132");
 
         box.keyPressed (juce::KeyPress (juce::KeyPress::returnKey));

@@ -1,8 +1,8 @@
 // The editor in a real window that stops being seen: hidden, or unmapped behind JUCE's back as
 // a window manager does to a minimised window, or inside a window that is unmapped as a host
 // hides its plug-in window while the view stays attached. Unseen, it paints nothing, its peak
-// timers stop and its histogram stands still, but it keeps taking the blocks off the hand-over;
-// shown again, it picks up at once with the current level.
+// timers stop and its histogram stands still, but it keeps reading the meter feed; shown again,
+// it picks up at once with the current level.
 
 #include "EditorHelpers.h"
 #include "XWindows.h"
@@ -112,29 +112,28 @@ TEST (UnseenEditorOnScreen, PaintsNothingAndStopsItsTimersThenPicksUpAtOnce)
         c.hide (*editor, host);
         play (300); // time to notice
 
+        // Unseen: loud, then quiet for long enough that a meter shows the quiet level.
         counter.paints = 0;
         const auto written = history.writeIndex.load();
-        level = -30.0f;
-        play (500);
+        level = -3.0f;
+        play (200);
+        level = -40.0f;
+        play (600);
 
         EXPECT_EQ (counter.paints, 0) << "painted while unseen";
         EXPECT_FALSE (peakTimer.isTimerRunning()) << "peak timers running while unseen";
         EXPECT_EQ (history.writeIndex.load(), written) << "histogram moving while unseen";
 
-        // The hand-over is still drained (the unseen tick comes every 100 ms): a block handed
-        // over finds the slot free once the editor has ticked.
-        runMessageLoopFor (150);
-        EXPECT_TRUE (h.processor.inputFifo.push (h.makeBlock (480)));
-
-        // Shown again, loud: painted, running and showing the level at once.
-        level = -3.0f;
+        // Shown again: painted and running at once, with the current levels, not the loud blocks
+        // played while unseen (the feed was read all along, the meter levels moved on).
         c.show (*editor, host);
         play (250);
 
         EXPECT_GT (counter.paints, 0) << "not painted when shown again";
         EXPECT_TRUE (peakTimer.isTimerRunning());
-        EXPECT_NE (history.writeIndex.load(), written) << "histogram standing when shown again";
-        EXPECT_GT (panel->inputMeter.leftLevelMeter.value, -10.0f) << "the input column does not show the level";
+        ASSERT_NE (history.writeIndex.load(), written) << "histogram standing when shown again";
+        EXPECT_LT (history.values[(size_t) written], -30.0f) << "the histogram's first column shows an earlier level";
+        EXPECT_LT (panel->inputMeter.leftLevelMeter.value, -30.0f) << "the input column shows an earlier level";
 
         editor->removeChildComponent (&counter);
         editor->removeFromDesktop();

@@ -2,84 +2,9 @@
 
 #include "ExpectedParameters.h"
 
-#include "HostedBundle.h"
-#include "MessageLoop.h"
+#include "HostedPlugin.h"
 
 #include <gtest/gtest.h>
-
-namespace
-{
-class HostedPlugin : public testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        description = describeBundle();
-        ASSERT_NE (description, nullptr) << "no single plug-in type found in " << bundlePath;
-
-        juce::String error;
-        instance = loadBundle (sampleRate, blockSize, error);
-        ASSERT_NE (instance, nullptr) << error;
-    }
-
-    void TearDown() override { instance.reset(); }
-
-    /** A block with a 1 kHz sine at the given amplitude on both main channels and a silent
-        side-chain. */
-    juce::AudioBuffer<float> sineBlock (float amplitude, int startSample) const
-    {
-        juce::AudioBuffer<float> block (juce::jmax (instance->getTotalNumInputChannels(), instance->getTotalNumOutputChannels()),
-                                        blockSize);
-        block.clear();
-
-        for (int channel = 0; channel < 2; ++channel)
-            for (int i = 0; i < blockSize; ++i)
-                block.setSample (channel,
-                                 i,
-                                 amplitude * (float) std::sin (juce::MathConstants<double>::twoPi * 1000.0 * (startSample + i) / sampleRate));
-
-        return block;
-    }
-
-    /** The host's index of one of the plug-in's parameters. */
-    static int indexOf (const char* id)
-    {
-        for (const auto& p : reference::parameters)
-            if (juce::String (p.id) == id)
-                return p.hint - 1;
-
-        ADD_FAILURE() << "unknown id " << id;
-        return 0;
-    }
-
-    void set (const char* id, float normalisedValue)
-    {
-        instance->getParameters()[indexOf (id)]->setValueNotifyingHost (normalisedValue);
-    }
-
-    /** Processes blocks and runs the message loop until the host sees the given latency, for a
-        few seconds at most: the plug-in's timer reports it, and the host learns it through the
-        message loop. */
-    bool hostSeesLatency (int latency)
-    {
-        for (int attempt = 0; attempt < 300 && instance->getLatencySamples() != latency; ++attempt)
-        {
-            auto block = sineBlock (0.1f, 0);
-            instance->processBlock (block, midi);
-            runMessageLoopFor (10);
-        }
-
-        return instance->getLatencySamples() == latency;
-    }
-
-    static constexpr double sampleRate = 48000.0;
-    static constexpr int blockSize = 512;
-
-    std::unique_ptr<juce::PluginDescription> description;
-    std::unique_ptr<juce::AudioPluginInstance> instance;
-    juce::MidiBuffer midi;
-};
-} // namespace
 
 TEST_F (HostedPlugin, IdentifiesItself)
 {

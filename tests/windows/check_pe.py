@@ -6,7 +6,9 @@
 Reads the PE file itself (headers, export and import directories, the version resource)
 and cross-checks the exports, module name and imports against `objdump -p`. For 32-bit
 modules the entry points that must "return true" are also disassembled, since this machine
-cannot execute 32-bit code. Prints one line per check and closes with "N passed, N failed".
+cannot execute 32-bit code; in the 64-bit VST3 module the code on AVX (ymm) and AVX-512 (zmm)
+registers is looked for: the kernels of the wider instruction sets, which the module picks at
+run time. Prints one line per check and closes with "N passed, N failed".
 """
 
 import argparse
@@ -51,6 +53,8 @@ MODULES = {
         "same_function": [],
         "return_true": [],
         "callee_pops": {},
+        # The kernels for the wider sets, picked at run time where the CPU has them.
+        "vector_registers": ["ymm", "zmm"],
     },
     ("aax", 32): {
         "machine": 0x14C,
@@ -271,6 +275,19 @@ def objdump_view(objdump, path):
     return (name.group(1).strip() if name else None), exports, dlls
 
 
+def registers_used(objdump, path, names):
+    """Which of the register kinds (ymm, zmm) the module's code uses anywhere."""
+    found = set()
+    with subprocess.Popen([objdump, "-d", "--no-show-raw-insn", path], stdout=subprocess.PIPE,
+                          text=True, errors="replace") as disassembly:
+        for line in disassembly.stdout:
+            found.update(n for n in names if "%" + n in line)
+            if len(found) == len(names):
+                disassembly.kill()
+                break
+    return found
+
+
 def disassemble(objdump, path, image_base, rva, count=4, length=16):
     out = subprocess.run(
         [objdump, "-d", "--no-show-raw-insn", "--start-address=0x%x" % (image_base + rva),
@@ -333,6 +350,11 @@ def main():
         first_ret = next((c for c in code if c.startswith("ret")), None)
         check(first_ret == "ret $0x%x" % pops,
               "%s returns with `ret $0x%x` (first return: %s)" % (entry, pops, first_ret))
+
+    if expected.get("vector_registers"):
+        wanted = expected["vector_registers"]
+        found = registers_used(objdump, args.module, wanted)
+        check(found == set(wanted), "code on %s registers: %s" % (", ".join(wanted), sorted(found)))
 
     versions = pe.resource(RT_VERSION)
     check(len(versions) == 1, "one version resource (found %d)" % len(versions))

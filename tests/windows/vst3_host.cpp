@@ -1,5 +1,6 @@
 // A small VST3 host for Windows, built with MinGW-w64 against the VST3 SDK interface
-// headers and run under Wine by the checks. Given the path of a module file, it
+// headers and run under Wine by the checks. Given the path of a module file, or of a bundle
+// folder (whose Contents\x86_64-win holds the 64-bit module, as 64-bit hosts find it), it
 //   - loads the module, calls InitDll and asks GetPluginFactory for the factory,
 //   - prints the factory record and every class record (8-bit, second and UTF-16 forms),
 //   - creates the audio component and its edit controller and connects them,
@@ -552,9 +553,31 @@ Function symbol (HMODULE module, const char* name)
     return reinterpret_cast<Function> (reinterpret_cast<void*> (GetProcAddress (module, name)));
 }
 
-int run (const wchar_t* modulePath)
+/** The module a 64-bit host loads for the path: the path itself when it names a file; for a
+    bundle folder "X.vst3", the file Contents\x86_64-win\X.vst3 inside it. */
+std::wstring moduleFile (const wchar_t* path)
 {
-    HMODULE module = LoadLibraryW (modulePath);
+    const auto attributes = GetFileAttributesW (path);
+
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0)
+        return path;
+
+    std::wstring bundle (path);
+
+    while (! bundle.empty() && (bundle.back() == L'\\' || bundle.back() == L'/'))
+        bundle.pop_back();
+
+    const auto separator = bundle.find_last_of (L"\\/");
+    const auto name = separator == std::wstring::npos ? bundle : bundle.substr (separator + 1);
+    return bundle + L"\\Contents\\x86_64-win\\" + name;
+}
+
+int run (const wchar_t* path)
+{
+    const auto modulePath = moduleFile (path);
+    std::printf ("module %ls\n", modulePath.c_str());
+
+    HMODULE module = LoadLibraryW (modulePath.c_str());
     check (module != nullptr, "LoadLibrary of the module");
     if (module == nullptr)
         return 1;

@@ -2,6 +2,7 @@
 """Runs a 64-bit module in one of the Windows test hosts under wine64.
 
     wine_host.py --kind vst3 --host vst3_host.exe --module Quellmark.vst3 --prefix DIR
+        (the module file, or a bundle folder: the host loads its Contents/x86_64-win module)
     wine_host.py --kind aax --host aax_host.exe --module "Quellmark (64-bit).aaxdll" --prefix DIR
 
 The host's own checks must all pass. For the VST3 module, the factory and class records,
@@ -159,6 +160,10 @@ def main():
              "".join("\n    " + l for l in host_failed)))
 
     if args.kind == "vst3":
+        if os.path.isdir(args.module):
+            loaded = next((l[len("module "):] for l in lines if l.startswith("module ")), "")
+            check(loaded.endswith("\\Contents\\x86_64-win\\" + os.path.basename(os.path.normpath(args.module))),
+                  "host found the bundle's 64-bit module: %s" % loaded)
         check_vst3_records(lines, check)
     return finish()
 

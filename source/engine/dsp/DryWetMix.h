@@ -2,64 +2,50 @@
 
 #include <juce_dsp/juce_dsp.h>
 
-#include <array>
+/** The compressor's dry/wet mix, with the linear mixing rule: wet * wetGain + dry * dryGain,
+    the gains ramping over 50 ms after a change of the mix.
 
-/** The compressor's dry/wet mix: JUCE's juce::dsp::DryWetMixer<float> with the linear mixing
-    rule and a wet latency of at most 20 samples, computed the same way to the bit (the same
-    float operations in the same order) but without its per-sample bookkeeping.
-
-    The dry signal goes through a Thiran allpass delay that matches the wet path's latency. At
-    a latency of 0 that delay passes the signal unchanged: the dry path is then a copy, and the
-    delay only keeps its last samples and its state current, so that a later fractional latency
-    continues from the same history as JUCE's delay line would. The mix itself is one pass of
-    wet * wetGain + dry * dryGain, with the gains ramping over 50 ms after a change of the mix.
-    Even at a wet proportion of 1 that sum is formed: the dry * 0 term decides the sign of a
-    silent sample and carries a NaN or an infinity of the dry signal, as JUCE's mixer does.
+    The wet signal is always the dry one times the gain computer's per-sample gains, at the rate
+    at which they were computed, so the mix needs no delay line:
+    - at the base rate the block is the dry signal and leaves as the mix in one pass, computed
+      as JUCE's juce::dsp::DryWetMixer<float> computes it at a wet latency of 0, to the bit (the
+      same float operations in the same order; even at a wet proportion of 1 the dry * 0 term
+      is added, which decides the sign of a silent sample and carries a NaN or an infinity of
+      the dry signal, as JUCE's mixer does);
+    - at an oversampled rate the mix goes into the gains themselves (gain * wetGain + dryGain),
+      so that dry and wet leave through the same oversampling filters and a mix of the two is
+      as flat as the filters are. The ramp keeps its length in time: the base-rate ramp, with
+      its values between two base-rate samples interpolated along the straight line.
 
     prepare sizes everything; nothing else allocates.
 */
 class DryWetMix
 {
 public:
-    static constexpr int maximumWetLatencySamples = 20;
-    static constexpr int maximumChannels = 2;
-
     DryWetMix();
 
     void prepare (double sampleRate, int maximumBlockSize);
 
-    /** The gains jump to their targets, the delay line falls silent. */
+    /** The gains jump to their targets. */
     void reset() noexcept;
 
     /** Wet proportion, limited to 0 .. 1; the gains ramp to it over 50 ms. */
     void setWetMixProportion (float wetProportion) noexcept;
 
-    /** Latency of the wet path in samples (0 .. 20), by which the dry signal is delayed. */
-    void setWetLatency (float latencySamples) noexcept;
-
-    /** Takes the dry signal of a block (at most 2 channels, at most the prepared block size). */
-    void pushDrySamples (const juce::dsp::AudioBlock<const float>& dry) noexcept;
-
-    /** Mixes the dry signal taken last into the wet block, in place. */
-    void mixWetSamples (const juce::dsp::AudioBlock<float>& wet) noexcept;
-
-    /** At a wet latency of 0, pushDrySamples and mixWetSamples in one pass, for a wet signal
-        that is the dry one times per-sample gains: the block holds the dry signal, and leaves
-        with the mix of it and of its product with the gains (the same bits as pushing the
-        block, multiplying it by the gains and mixing). Nothing is copied. */
+    /** At the base rate, for a wet signal that is the dry one times per-sample gains: the block
+        (at most 2 channels, at most the prepared block size) holds the dry signal, and leaves
+        with the mix of it and of its product with the gains. */
     void mixWithGains (const juce::dsp::AudioBlock<float>& block, const float* gains) noexcept;
 
+    /** At 'factor' times the base rate (2, 4 or 8): the numSamples gains of a block (factor of
+        them per base-rate sample, at most factor times the prepared block size) become
+        gain * wetGain + dryGain, so that the oversampled block times them is the mix. At a wet
+        proportion of 1 with no ramp running they stay as they are (gain * 1 + 0 is the gain). */
+    void mixIntoGains (float* gains, int numSamples, int factor) noexcept;
+
 private:
-    /** Oldest first: the input samples before the current block that the delay may read. */
-    using History = std::array<float, (size_t) maximumWetLatencySamples>;
-
-    void delayChannels (const juce::dsp::AudioBlock<const float>& dry) noexcept;
-
-    /** The delay's state after a block at a latency of 0: its output is its input. */
-    void passUndelayed (const juce::dsp::AudioBlock<const float>& dry) noexcept;
-
-    /** The wet and dry gains of a block: constant, or where a ramp runs, its value for each
-        sample (else null). */
+    /** The wet and dry gains of a block at the base rate: constant, or where a ramp runs, its
+        value for each sample (else null). */
     struct BlockGains
     {
         float wet, dry;
@@ -69,24 +55,9 @@ private:
 
     BlockGains gainsFor (int numSamples) noexcept;
 
-    template <typename Wet, typename Dry>
-    static void mixInto (float* out, int numSamples, const BlockGains& gains, Wet wet, Dry dry) noexcept;
-    static void remember (History& history, const float* input, int numSamples) noexcept;
-
     juce::LinearSmoothedValue<float> dryVolume, wetVolume;
     float mix = 1.0f;
     double sampleRate = 44100.0;
 
-    // The Thiran delay: output = x[i - delayInt - 1] + alpha * (x[i - delayInt] - previous output),
-    // or x[i] itself at a latency of 0.
-    int delayInt = 0;
-    float delayFrac = 0.0f;
-    float alpha = 1.0f;
-    std::array<History, (size_t) maximumChannels> history {};
-    std::array<float, (size_t) maximumChannels> lastOutput {};
-
-    juce::AudioBuffer<float> dryBuffer;
     juce::AudioBuffer<float> rampBuffer; // per-sample gains while a ramp runs: wet, then dry
-    int dryChannels = 0;
-    int drySamples = 0;
 };

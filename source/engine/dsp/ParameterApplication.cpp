@@ -3,8 +3,7 @@
 #include "engine/ParameterWrites.h"
 
 // Once per block, before the bypass test: the parameters of the active interface go into the
-// gain computer, the mixer and the oversampling switch. (The 4x and 8x choices are read from
-// their parameters by the processor's timer, which rebuilds the oversampler.)
+// gain computer, the mixer, the oversampling switch and the choice of oversampling factor.
 
 namespace
 {
@@ -60,6 +59,7 @@ void SimpleCompressor::applyParameters (float inputPeak, juce::AudioPlayHead* pl
         }
 
         oversamplingOn = oversamplingParam->get();
+        oversamplerFactor.store (factorChosenBy (os4XParam->get(), os8XParam->get()), std::memory_order_relaxed);
 
         stage.reductionLimitDb = stage.limitGrParam->get();
         setMix (mixParam->get());
@@ -179,4 +179,5 @@ void SimpleCompressor::applyParameters (float inputPeak, juce::AudioPlayHead* pl
     writeSwitch (*setManualBPMSmallUIParam, false);
 
     oversamplingOn = oversampleSmallUIParam->get();
+    oversamplerFactor.store (factorChosenBy (os4XSmallUIParam->get(), os8XSmallUIParam->get()), std::memory_order_relaxed);
 }

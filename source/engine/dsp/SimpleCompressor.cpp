@@ -79,10 +79,7 @@ struct OutputRampAlongside
 };
 } // namespace
 
-SimpleCompressor::SimpleCompressor()
-{
-    installOversampler (1);
-}
+SimpleCompressor::SimpleCompressor() = default;
 
 SimpleCompressor::~SimpleCompressor() = default;
 
@@ -90,12 +87,15 @@ void SimpleCompressor::prepare (const juce::dsp::ProcessSpec& spec)
 {
     maxBlockSize = (int) spec.maximumBlockSize;
 
-    // The oversampler is sized here in any case: when the switches chose another factor than the
-    // one in force (a restored session, a host that set them), it is built at that factor.
-    if (const auto chosenFactor = chosenOversamplerFactor(); chosenFactor != 0 && chosenFactor != getOversamplerFactor())
-        installOversampler (chosenFactor == 4 ? 2 : 3);
+    // Gains at the highest oversampled rate; each oversampler for blocks of up to the maximum
+    // at the base rate (the filter states start from silence).
+    oversampledGainBuffer.setSize (2, 8 * maxBlockSize);
 
-    oversampledGainBuffer.setSize (2, getOversamplerFactor() * maxBlockSize);
+    for (auto& oversampler : oversamplers)
+        oversampler.initProcessing ((size_t) maxBlockSize);
+
+    previousPathFactor = 0;
+
     detectorBuffer.setSize (2, maxBlockSize);
     sidechainBuffer.setSize (2, maxBlockSize);
     newDetector.setSize (1, maxBlockSize);
@@ -103,15 +103,15 @@ void SimpleCompressor::prepare (const juce::dsp::ProcessSpec& spec)
     for (auto* buffer : { &oversampledGainBuffer, &detectorBuffer, &sidechainBuffer })
         buffer->clear();
 
+    // The cleared detector signal stands for one silent block of the prepared length.
+    detectorLength = maxBlockSize;
+
     reductionStage.prepare (spec.sampleRate);
 
     tempoGrid.samplesPerMinute = spec.sampleRate * 60.0;
     tempoGrid.samplePpqPositions.resize ((size_t) maxBlockSize, 0.0);
 
     levelSmoother.reset (spec.sampleRate, 1.0);
-
-    if (oversampler != nullptr)
-        oversampler->initProcessing ((size_t) maxBlockSize);
 
     crestFactorDetector.prepare (spec);
 
@@ -149,19 +149,31 @@ void SimpleCompressor::compress (const juce::dsp::ProcessContextReplacing<float>
 
     useSidechain = ! simpleInterfaceParam->get() && sidechainEnabledForBlock;
 
-    // The crest factor of the previous block's detector signal, over the whole buffer. It runs
-    // alongside the gain computer's smoothing, so the new detector signal waits aside meanwhile.
-    CrestFactorDetector::Analysis crestFactor (crestFactorDetector, detectorBuffer.getReadPointer (0), detectorBuffer.getNumSamples());
+    // An oversampler that the previous block did not use holds the past of another stretch of
+    // audio (before a bypass, the base rate, the side-chain path or another factor): its path
+    // starts again from silence.
+    const int pathFactor = oversamplingOn && ! useSidechain ? factor : 1;
+
+    if (pathFactor > 1 && pathFactor != previousPathFactor)
+        oversamplerOf (pathFactor).reset();
+
+    previousPathFactor = pathFactor;
+
+    // The crest factor of the previous block's detector signal, over that block's own length. It
+    // runs alongside the gain computer's smoothing, so the new detector signal waits aside
+    // meanwhile.
+    CrestFactorDetector::Analysis crestFactor (crestFactorDetector, detectorBuffer.getReadPointer (0), detectorLength);
     auto* detector = newDetector.getWritePointer (0);
     linkChannels (input, detector, detectorBuffer.getWritePointer (1));
 
-    if (oversamplingOn && ! useSidechain)
+    if (pathFactor > 1)
         compressOversampled (input, output, crestFactor, factor);
     else
         compressAtBaseRate (output, useSidechain ? sidechainBuffer.getReadPointer (0) : detector, crestFactor, outputStage);
 
     crestFactor.finish();
     juce::FloatVectorOperations::copy (detectorBuffer.getWritePointer (0), detector, numSamples);
+    detectorLength = numSamples;
 
     if (! inputIsFinite)
         recoverFromNonFiniteInput();
@@ -172,23 +184,20 @@ void SimpleCompressor::compressOversampled (const juce::dsp::AudioBlock<const fl
                                             CrestFactorDetector::Analysis& crestFactor,
                                             int factor)
 {
-    // The dry signal waits in the mixer's delay as long as the wet one in the oversampler.
-    dryWetMixer.setWetLatency (oversampler->getLatencyInSamples());
-    dryWetMixer.pushDrySamples (input);
-
     // Gains are computed and applied at the oversampled rate, keyed, as at the base rate, on the
-    // largest magnitude across the channels of the upsampled block.
-    auto upsampled = oversampler->processSamplesUp (input);
+    // largest magnitude across the channels of the upsampled block. The mix goes into the gains:
+    // dry and wet leave through the same filters.
+    auto& oversampler = oversamplerOf (factor);
+    auto upsampled = oversampler.processSamplesUp (input);
     const auto numUpsampled = (int) upsampled.getNumSamples();
     auto* upsampledDetector = oversampledGainBuffer.getWritePointer (0);
     auto* gains = oversampledGainBuffer.getWritePointer (1);
 
     linkChannels (upsampled, upsampledDetector, gains);
     reductionStage.renderGains (upsampledDetector, gains, numUpsampled, CrestFactorAlongside (crestFactor, factor));
+    dryWetMixer.mixIntoGains (gains, numUpsampled, factor);
     multiplyChannels (upsampled, gains);
-    oversampler->processSamplesDown (output);
-
-    dryWetMixer.mixWetSamples (output);
+    oversampler.processSamplesDown (output);
 }
 
 void SimpleCompressor::compressAtBaseRate (juce::dsp::AudioBlock<float>& block,
@@ -219,52 +228,28 @@ void SimpleCompressor::compressAtBaseRate (juce::dsp::AudioBlock<float>& block,
         reductionStage.renderGains (key, gains, numSamples, CrestFactorAlongside (crestFactor, 1));
     }
 
-    // No latency: the block is the dry signal, and times the gains the wet one.
-    dryWetMixer.setWetLatency (0.0f);
+    // The block is the dry signal, and times the gains the wet one.
     dryWetMixer.mixWithGains (block, gains);
 }
 
 void SimpleCompressor::recoverFromNonFiniteInput()
 {
-    // A NaN or infinite sample would stay in the oversampling filters and the dry delay line
-    // for good; the gain computer keeps itself finite.
-    if (oversampler != nullptr)
-        oversampler->reset();
+    // A NaN or infinite sample would stay in the oversampling filters for good; the gain
+    // computer keeps itself finite.
+    if (previousPathFactor > 1)
+        oversamplerOf (previousPathFactor).reset();
 
     dryWetMixer.reset();
 }
 
-void SimpleCompressor::rebuildOversampler (int order)
-{
-    const int factor = 1 << order;
-
-    oversampledGainBuffer.setSize (2, factor * maxBlockSize);
-    installOversampler (order);
-    oversampler->initProcessing ((size_t) (factor * maxBlockSize));
-}
-
-void SimpleCompressor::installOversampler (int order)
-{
-    oversampler = std::make_unique<HalfBandOversampler> (order);
-    oversamplerFactor.store (1 << order);
-    oversamplerLatencySamples.store (juce::roundToInt (oversampler->getLatencyInSamples()));
-}
-
 int SimpleCompressor::chosenOversamplerFactor() const noexcept
 {
-    // Not yet connected to the parameters: nothing is chosen.
+    // Not yet connected to the parameters: the factor of a fresh processor.
     if (simpleInterfaceParam == nullptr)
-        return 0;
+        return 2;
 
     const bool simple = simpleInterfaceParam->get();
-
-    if ((simple ? os4XSmallUIParam : os4XParam)->get())
-        return 4;
-
-    if ((simple ? os8XSmallUIParam : os8XParam)->get())
-        return 8;
-
-    return 0;
+    return factorChosenBy ((simple ? os4XSmallUIParam : os4XParam)->get(), (simple ? os8XSmallUIParam : os8XParam)->get());
 }
 
 int SimpleCompressor::chosenPathLatencySamples() const noexcept
@@ -277,5 +262,5 @@ int SimpleCompressor::chosenPathLatencySamples() const noexcept
     const bool oversampled = simple ? oversampleSmallUIParam->get() : oversamplingParam->get();
     const bool sidechain = ! simple && sidechainEnabledParam->get();
 
-    return oversampled && ! sidechain ? oversamplerLatencySamples.load() : 0;
+    return oversampled && ! sidechain ? juce::roundToInt (oversamplerFor (chosenOversamplerFactor()).getLatencyInSamples()) : 0;
 }

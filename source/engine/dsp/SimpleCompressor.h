@@ -14,7 +14,6 @@
 #include <array>
 #include <atomic>
 #include <limits>
-#include <memory>
 
 namespace juce
 {
@@ -24,11 +23,12 @@ class TextEditor;
 /** The compressor of one plug-in instance.
 
     Holds everything the signal path keeps between blocks: pointers to the parameters of both
-    trees, the oversampler, the work buffers, the dry/wet mixer, the gain computer, the
+    trees, the oversamplers, the work buffers, the dry/wet mixer, the gain computer, the
     crest-factor detector, the tempo record and the level smoother of the automatic threshold.
 
     Per block the processor calls applyParameters (parameters of the active interface into the
-    gain computer), then process (detector, gains, mix) unless the plug-in is bypassed.
+    gain computer, the mixer and the choice of path and factor), then process (detector, gains,
+    mix), or skipBlock when the plug-in or the host bypasses the block.
 */
 class SimpleCompressor : public juce::dsp::ProcessorBase
 {
@@ -69,7 +69,8 @@ public:
     void applyManualBpmRelease();
 
     /** Hands a typed tempo to the engine through "bpm" (announced to the host only when it
-        changes "bpm"); the audio thread takes it from there. Message thread. */
+        changes "bpm"); the audio thread takes it from there. The caller holds a change gesture
+        of "bpm" around it, so that hosts record it as the user's. Message thread. */
     void setManualBpm (float bpm);
 
     /** Sets up the tempo box once: hint, input restriction, justification, read-only outside
@@ -85,22 +86,26 @@ public:
         refreshed and the path process() takes always agree. */
     void setSidechainEnabledForBlock (bool enabled) noexcept { sidechainEnabledForBlock = enabled; }
 
-    /** Oversampling factor of the current oversampler (2, 4 or 8), safe to read from any thread. */
-    int getOversamplerFactor() const noexcept { return oversamplerFactor.load(); }
+    /** A block that the processor passes on without process (either bypass): when the
+        oversampled path is next taken, it starts from silence. */
+    void skipBlock() noexcept { previousPathFactor = 0; }
+
+    /** The oversampling factor of the oversampled path (2, 4 or 8), as the active interface's
+        switches chose it for the latest block. Any thread. */
+    int getOversamplerFactor() const noexcept { return oversamplerFactor.load (std::memory_order_relaxed); }
 
     /** The factor the oversampling switches of the active interface choose: 4 when its 4x switch
-        is on, else 8 when its 8x switch is on, else 0 (no choice: the factor in force stays).
+        is on, else 8 when its 8x switch is on, else 2 (also the factor of a fresh processor).
         Reads only parameters: any thread. */
     int chosenOversamplerFactor() const noexcept;
 
     /** Latency in whole samples of the path the switches of the active interface choose: that of
-        the current oversampler when the oversampled path is chosen, else 0 (the base rate, or the
-        side-chain path, which runs at the base rate). Any thread. */
+        the chosen factor's oversampler when the oversampled path is chosen, else 0 (the base
+        rate, or the side-chain path, which runs at the base rate). Any thread. */
     int chosenPathLatencySamples() const noexcept;
 
-    /** Replaces the oversampler by one of the given order (2 = 4x, 3 = 8x), sized for the
-        prepared block size. Allocates: message thread, with processing suspended. */
-    void rebuildOversampler (int order);
+    /** The oversampler of a factor (2, 4 or 8). */
+    const HalfBandOversampler& oversamplerFor (int factor) const noexcept { return oversamplers[(size_t) orderOf (factor) - 1]; }
 
     float tempoReleaseMs = 500.0f;
 
@@ -156,16 +161,11 @@ public:
 
     juce::AudioParameterBool* simpleInterfaceParam = nullptr;
 
-    /** JUCE's half-band polyphase IIR oversampler at maximum quality, as HalfBandOversampler
-        computes it; replaced by the processor's timer when the chosen factor changes. */
-    std::unique_ptr<HalfBandOversampler> oversampler;
-
     juce::AudioBuffer<float> detectorBuffer;
     juce::AudioBuffer<float> sidechainBuffer;
     juce::AudioBuffer<float> oversampledGainBuffer;
 
-    /** The dry/wet mix of the block: JUCE's mixer with a maximum wet latency of 20 samples, as
-        DryWetMix computes it. */
+    /** The dry/wet mix of the block, at the rate of the gains (see DryWetMix). */
     DryWetMix dryWetMixer;
 
     ReductionStage reductionStage;
@@ -198,11 +198,14 @@ private:
     /** The block at its own rate, with gains keyed on the given detector signal, and mixed. */
     void compressAtBaseRate (juce::dsp::AudioBlock<float>& block, const float* key, CrestFactorDetector::Analysis& crestFactor, GainStage* outputStage);
 
-    /** Clears the filter and delay states after a block that carried non-finite samples. */
+    /** Clears the filter states and the mix's ramp after a block that carried non-finite samples. */
     void recoverFromNonFiniteInput();
 
-    /** Makes the oversampler of the given order the current one (not yet sized for processing). */
-    void installOversampler (int order);
+    /** The factor a pair of 4x and 8x switches chooses: 4x wins, and with neither on, 2x. */
+    static int factorChosenBy (bool fourTimes, bool eightTimes) noexcept { return fourTimes ? 4 : (eightTimes ? 8 : 2); }
+
+    static int orderOf (int factor) noexcept { return factor == 8 ? 3 : (factor == 4 ? 2 : 1); }
+    HalfBandOversampler& oversamplerOf (int factor) noexcept { return oversamplers[(size_t) orderOf (factor) - 1]; }
 
     /** The simple interface's per-block writes of its pinned and preset values. */
     PlainValueWrites plainValueWrites;
@@ -220,10 +223,23 @@ private:
         factor's analysis has read the previous block's out of detectorBuffer. */
     juce::AudioBuffer<float> newDetector;
 
+    /** How many samples of detectorBuffer's channel 0 the next analysis reads: the length of the
+        block that left them there, or the prepared maximum after prepare (which cleared them). */
+    int detectorLength = 0;
+
+    /** JUCE's half-band polyphase IIR oversamplers at maximum quality, as HalfBandOversampler
+        computes them, for 2x, 4x and 8x: all three ready from prepare, for blocks of up to the
+        prepared maximum, so that a block can take any factor without allocating. */
+    HalfBandOversampler oversamplers[3] { HalfBandOversampler (1), HalfBandOversampler (2), HalfBandOversampler (3) };
+
+    /** The factor of the path the previous block took through process: 1 at the base rate (or
+        the side-chain path), 2, 4 or 8 oversampled, 0 when it did not go through process. An
+        oversampler whose path was not taken by the previous block starts from silence. */
+    int previousPathFactor = 0;
+
     int maxBlockSize = 0;
     bool sidechainEnabledForBlock = false;
     std::atomic<int> oversamplerFactor { 2 };
-    std::atomic<int> oversamplerLatencySamples { 0 };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SimpleCompressor)
 };

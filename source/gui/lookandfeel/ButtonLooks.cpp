@@ -66,7 +66,7 @@ void ToggleButtonLAF::drawToggleButton (juce::Graphics& g, juce::ToggleButton& b
     const bool enabled = button.isEnabled();
     const bool on = button.getToggleState();
 
-    g.setFont (juce::Font (13.0f));
+    g.setFont (plainFont (13.0f));
 
     // Along the bottom edge: the state colour at both ends, a lighter one in the middle. A body
     // without width has nothing to fill (and no direction for the gradient).
@@ -181,7 +181,7 @@ void SimpleAndAdvancedGUIToggleButtonLAF::drawToggleButton (juce::Graphics& g, j
     const ButtonAreas a (button);
     const bool enabled = button.isEnabled();
 
-    g.setFont (juce::Font (juce::jmin (a.h / 2.5f, a.w * 0.25f)));
+    g.setFont (plainFont (juce::jmin (a.h / 2.5f, a.w * 0.25f)));
 
     g.setColour (enabled ? controlColour : disabledColour);
     g.fillRoundedRectangle (a.bounds, 5.0f);
@@ -350,7 +350,7 @@ void TextButtonLAF::drawButtonText (juce::Graphics& g, juce::TextButton& button,
     const ClipToButton clip (g, button);
     const ButtonAreas a (button);
 
-    g.setFont (juce::Font (11.0f));
+    g.setFont (plainFont (11.0f));
 
     // Gold text on a dark body; dark text on a gold or disabled one.
     g.setColour (button.isEnabled() && ! button.getToggleState() ? onColour : offColour);

@@ -37,7 +37,7 @@ void ComboBoxLAF::positionComboBoxText (juce::ComboBox& box, juce::Label& label)
 {
     label.setBounds (1, 1, juce::jmax (0, box.getWidth() - 30), juce::jmax (0, box.getHeight() - 2));
     label.setColour (juce::Label::textColourId, textColour.brighter (0.3f));
-    label.setFont (getComboBoxFont (box));
+    label.setFont (withPlainTypeface (getComboBoxFont (box)));
 }
 
 void ComboBoxLAF::drawPopupMenuItem (juce::Graphics& g, const juce::Rectangle<int>& area,
