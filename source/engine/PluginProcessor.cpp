@@ -190,10 +190,7 @@ void OrvCompressorAudioProcessor::processChunk (juce::AudioBuffer<float>& buffer
 
     levels.output = measurePeaks (mainBus);
     levels.deepestReductionDb = compressor.reductionStage.deepestReductionDb.load();
-
-    // A block without samples has no level to show.
-    if (numSamples > 0)
-        meterFeed.publish (levels);
+    meterFeed.publish (levels);
 }
 
 GainStage& OrvCompressorAudioProcessor::activeOutputStage() noexcept

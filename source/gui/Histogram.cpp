@@ -162,6 +162,25 @@ const juce::uint8 (&panelTint())[256]
     return table.values;
 }
 
+/** Black, and the grid lines at every 12 dB: what lies behind the histories. */
+void drawGrid (juce::Graphics& g, float width, float height)
+{
+    g.fillAll (juce::Colours::black);
+    g.setColour (juce::Colours::grey.withAlpha (0.5f));
+
+    for (const auto db : { -12.0f, -24.0f, -36.0f, -48.0f, -60.0f })
+    {
+        const auto y = heightOf (db, 0.0f, height);
+        g.drawLine (0.0f, y, width, y, 1.0f);
+    }
+}
+
+/** The transfer panel covers the left two thirds of the histogram. */
+float transferPanelWidth (float width)
+{
+    return width / 3.0f + width / 3.0f;
+}
+
 /** The corners the rounded outline cuts, at the top-left, top-right, bottom-left and
     bottom-right. */
 std::array<juce::Rectangle<int>, 4> cornerSquares (int width, int height)
@@ -484,16 +503,7 @@ void Histogram::drawHistoryColumns (juce::Graphics& g, int first, int end, const
         return;
 
     if (! overKeptBackground)
-    {
-        g.fillAll (juce::Colours::black);
-        g.setColour (juce::Colours::grey.withAlpha (0.5f));
-
-        for (const auto db : { -12.0f, -24.0f, -36.0f, -48.0f, -60.0f })
-        {
-            const auto y = heightOf (db, 0.0f, h);
-            g.drawLine (0.0f, y, w, y, 1.0f);
-        }
-    }
+        drawGrid (g, w, h);
 
     // The curves from the points that reach into the columns.
     const auto lastColumn = getWidth() - 1;
@@ -610,18 +620,7 @@ void Histogram::updateKeptHistory (float scale, const Extent& extent)
     const auto h = getHeight();
 
     if (background.isStale (w, h, scale))
-    {
-        // Black and the grid, as the history draws them.
-        const auto g = background.make (w, h, scale, true);
-        g->fillAll (juce::Colours::black);
-        g->setColour (juce::Colours::grey.withAlpha (0.5f));
-
-        for (const auto db : { -12.0f, -24.0f, -36.0f, -48.0f, -60.0f })
-        {
-            const auto y = heightOf (db, 0.0f, (float) h);
-            g->drawLine (0.0f, y, (float) w, y, 1.0f);
-        }
-    }
+        drawGrid (*background.make (w, h, scale, true), (float) w, (float) h);
 
     const std::int64_t pushes[] = { inputHistory.pushes, gainReductionHistory.pushes, compressedHistory.pushes };
     const auto newValues = pushes[0] - keptPushes[0];
@@ -688,7 +687,7 @@ void Histogram::drawIntoKeptHistory (int first, int end, const Extent& extent)
 void Histogram::drawKeptHistory (juce::Graphics& g)
 {
     const auto w = getWidth();
-    const auto panelColumns = showKnee ? juce::jlimit (0, w, (int) ((float) w / 3.0f + (float) w / 3.0f)) : 0;
+    const auto panelColumns = showKnee ? juce::jlimit (0, w, (int) transferPanelWidth ((float) w)) : 0;
 
     const auto drawColumns = [&] (const KeptImage& picture, int first, int end)
     {
@@ -749,8 +748,8 @@ void Histogram::drawTransferPanel (juce::Graphics& g, int fromColumn)
     const auto w = (float) getWidth();
     const auto h = (float) getHeight();
 
-    // The panel over the left two thirds, closed by a line on its right.
-    const auto panelWidth = w / 3.0f + w / 3.0f;
+    // The panel, closed by a line on its right.
+    const auto panelWidth = transferPanelWidth (w);
 
     if (panelWidth > (float) fromColumn)
     {
@@ -766,8 +765,7 @@ void Histogram::drawPanelEdge (juce::Graphics& g, float scale)
 {
     // The columns around the panel's right edge: the part of its grey that the kept history
     // does not have, and the line that closes it; drawn once.
-    const auto w = (float) getWidth();
-    const auto panelColumns = juce::jlimit (0, getWidth(), (int) (w / 3.0f + w / 3.0f));
+    const auto panelColumns = juce::jlimit (0, getWidth(), (int) transferPanelWidth ((float) getWidth()));
     const auto first = juce::jmax (0, panelColumns - 2);
 
     if (panelEdge.isStale (5, getHeight(), scale))

@@ -188,7 +188,7 @@ void SyncGroup::commitTypedTempo()
     if (! bpmEditor.isReadOnly() && compressor.setManualBPMParam->get() && text.trim().isNotEmpty())
     {
         compressor.bpmParam->beginChangeGesture();
-        setTypedTempo (static_cast<float> (text.getDoubleValue()));
+        compressor.setManualBpm (static_cast<float> (text.getDoubleValue()));
         compressor.bpmParam->endChangeGesture();
     }
 

@@ -60,7 +60,8 @@ private:
         engine. */
     void commitTypedTempo();
 
-    /** Hands a tempo to the engine ("bpm"), inside the change gesture the caller holds. */
+    /** A tempo from a drag or a wheel step: to the engine ("bpm"), inside the change gesture
+        the box holds, and into the box at once. */
     void setTypedTempo (float bpm);
 
     /** The whole tempo a drag or the wheel starts from: the box's digits, else "bpm". */

@@ -155,7 +155,7 @@ void SimpleCompressor::compress (const juce::dsp::ProcessContextReplacing<float>
     const int pathFactor = oversamplingOn && ! useSidechain ? factor : 1;
 
     if (pathFactor > 1 && pathFactor != previousPathFactor)
-        oversamplerOf (pathFactor).reset();
+        oversamplerFor (pathFactor).reset();
 
     previousPathFactor = pathFactor;
 
@@ -187,7 +187,7 @@ void SimpleCompressor::compressOversampled (const juce::dsp::AudioBlock<const fl
     // Gains are computed and applied at the oversampled rate, keyed, as at the base rate, on the
     // largest magnitude across the channels of the upsampled block. The mix goes into the gains:
     // dry and wet leave through the same filters.
-    auto& oversampler = oversamplerOf (factor);
+    auto& oversampler = oversamplerFor (factor);
     auto upsampled = oversampler.processSamplesUp (input);
     const auto numUpsampled = (int) upsampled.getNumSamples();
     auto* upsampledDetector = oversampledGainBuffer.getWritePointer (0);
@@ -237,7 +237,7 @@ void SimpleCompressor::recoverFromNonFiniteInput()
     // A NaN or infinite sample would stay in the oversampling filters for good; the gain
     // computer keeps itself finite.
     if (previousPathFactor > 1)
-        oversamplerOf (previousPathFactor).reset();
+        oversamplerFor (previousPathFactor).reset();
 
     dryWetMixer.reset();
 }

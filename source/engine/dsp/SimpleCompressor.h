@@ -106,6 +106,7 @@ public:
 
     /** The oversampler of a factor (2, 4 or 8). */
     const HalfBandOversampler& oversamplerFor (int factor) const noexcept { return oversamplers[(size_t) orderOf (factor) - 1]; }
+    HalfBandOversampler& oversamplerFor (int factor) noexcept { return oversamplers[(size_t) orderOf (factor) - 1]; }
 
     float tempoReleaseMs = 500.0f;
 
@@ -205,7 +206,6 @@ private:
     static int factorChosenBy (bool fourTimes, bool eightTimes) noexcept { return fourTimes ? 4 : (eightTimes ? 8 : 2); }
 
     static int orderOf (int factor) noexcept { return factor == 8 ? 3 : (factor == 4 ? 2 : 1); }
-    HalfBandOversampler& oversamplerOf (int factor) noexcept { return oversamplers[(size_t) orderOf (factor) - 1]; }
 
     /** The simple interface's per-block writes of its pinned and preset values. */
     PlainValueWrites plainValueWrites;
