@@ -29,8 +29,8 @@ FIXED_VERSION = {
     "file_version": (1, 0, 1, 0),
     "product_version": (0, 0, 0, 0),
     "file_flags": 0,
-    "file_os": 0,
-    "file_type": 0,
+    "file_os": 0x00040004,  # VOS_NT_WINDOWS32
+    "file_type": 2,  # VFT_DLL
     "file_subtype": 0,
     "file_date": 0,
 }
@@ -365,7 +365,8 @@ def main():
         check(info["root_key"] == "VS_VERSION_INFO" and info["signature"] == 0xFEEF04BD,
               "VS_VERSION_INFO with fixed-info signature 0x%08x" % info["signature"])
         for field, want in FIXED_VERSION.items():
-            check(info["fixed"][field] == want, "fixed %s = %s" % (field, info["fixed"][field]))
+            got = info["fixed"][field]
+            check(got == want, "fixed %s = %s" % (field, "0x%x" % got if isinstance(got, int) else got))
         check(list(info["tables"]) == ["040904E4"], "string tables %s" % list(info["tables"]))
         table = info["tables"].get("040904E4", {})
         for key, want in VERSION_STRINGS.items():

@@ -4,11 +4,11 @@
 //   - loads the module, calls InitDll and asks GetPluginFactory for the factory,
 //   - prints the factory record and every class record (8-bit, second and UTF-16 forms),
 //   - creates the audio component and its edit controller and connects them,
-//   - prints the buses and lists the parameters,
+//   - prints the buses, lists the parameters and the programs of the controller's program lists,
 //   - processes audio blocks (with one parameter change sent along),
 //   - saves the component state, loads it into a second instance and reads it back,
 //   - releases everything and calls ExitDll.
-// Lines starting with "factory", "class[", "bus", "param[" are records for the caller to
+// Lines starting with "factory", "class[", "bus", "param[", "program[" are records for the caller to
 // compare; "ok - " and "FAIL - " lines are the host's own checks, closed by a count line.
 
 #include "HostChecks.h"
@@ -24,6 +24,7 @@
 #include <pluginterfaces/vst/ivstmessage.h>
 #include <pluginterfaces/vst/ivstparameterchanges.h>
 #include <pluginterfaces/vst/ivstprocesscontext.h>
+#include <pluginterfaces/vst/ivstunits.h>
 
 #include <algorithm>
 #include <cmath>
@@ -421,6 +422,36 @@ std::vector<Vst::SpeakerArrangement> printBuses (Vst::IComponent& component, Vst
     return arrangements;
 }
 
+// Lists every program of the controller's program lists, as a validator's program scan and a
+// host's preset menu read them: each list and each program must answer with a name.
+void printPrograms (Vst::IEditController& controller)
+{
+    auto* units = query<Vst::IUnitInfo> (&controller, Vst::IUnitInfo_iid);
+    check (units != nullptr, "controller offers IUnitInfo");
+    if (units == nullptr)
+        return;
+
+    const auto lists = units->getProgramListCount();
+    std::printf ("program-lists count=%d\n", static_cast<int> (lists));
+    bool allNamed = lists > 0;
+    for (int32 l = 0; l < lists; ++l)
+    {
+        Vst::ProgramListInfo list {};
+        const bool gotList = units->getProgramListInfo (l, list) == kResultTrue && list.id >= 0;
+        allNamed = allNamed && gotList && list.name[0] != 0;
+        for (int32 p = 0; gotList && p < list.programCount; ++p)
+        {
+            Vst::String128 name {};
+            const bool gotName = units->getProgramName (list.id, p, name) == kResultTrue;
+            allNamed = allNamed && gotName && name[0] != 0;
+            std::printf ("program[%d] list=\"%s\" name=\"%s\"\n", static_cast<int> (p),
+                         utf8 (list.name, 128).c_str(), utf8 (name, 128).c_str());
+        }
+    }
+    check (allNamed, "every program list and every program in it has a name");
+    units->release();
+}
+
 // Runs a few blocks of a 997 Hz sine at -6 dBFS through the processor (optionally with one
 // parameter change) and returns the output peak, or a negative value on failure.
 double processSine (Instance& instance, const std::vector<Vst::SpeakerArrangement>& inArr,
@@ -631,6 +662,7 @@ int run (const wchar_t* path)
 
     const auto inArr = printBuses (*first.component, Vst::kInput);
     const auto outArr = printBuses (*first.component, Vst::kOutput);
+    printPrograms (*controller);
 
     // Parameters, as the controller lists them.
     const auto paramCount = controller->getParameterCount();

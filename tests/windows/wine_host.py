@@ -46,6 +46,8 @@ BUSES = [
     ("out", 0, "Output", "2", "main", "1"),
 ]
 BYPASS_FLAG = 0x10000
+# The controller's one program list: its programs' names, in order.
+PROGRAMS = ["Default"]
 
 RECORD = re.compile(r'(\w[\w-]*)=("(?:[^"]*)"|\S+)')
 
@@ -196,6 +198,9 @@ def check_vst3_records(lines, check):
             seen.append((bus.group(1), int(bus.group(2)), f.get("name"), f.get("channels"),
                          f.get("type"), f.get("default-active")))
     check(seen == BUSES, "buses %s" % seen)
+
+    programs = [fields(l).get("name") for l in lines if l.startswith("program[")]
+    check(programs == PROGRAMS, "programs %s" % programs)
 
 
 if __name__ == "__main__":
