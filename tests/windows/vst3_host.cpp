@@ -10,8 +10,9 @@
 //   - processes audio blocks (with one parameter change sent along),
 //   - saves the component state, loads it into a second instance and reads it back,
 //   - releases everything and calls ExitDll.
-// Lines starting with "cpu", "factory", "class[", "bus", "param[", "program[" are records for the caller to
-// compare; "ok - " and "FAIL - " lines are the host's own checks, closed by a count line.
+// Lines starting with "cpu", "factory", "class[", "bus", "param[", "program[" are records for
+// the caller to compare; "ok - " and "FAIL - " lines are the host's own checks, closed by a
+// count line.
 
 #include "HostChecks.h"
 
