@@ -46,7 +46,9 @@ bool OrvCompressorAudioProcessor::hasEditor() const { return true; }
 int OrvCompressorAudioProcessor::getNumPrograms() { return 1; }
 int OrvCompressorAudioProcessor::getCurrentProgram() { return 0; }
 void OrvCompressorAudioProcessor::setCurrentProgram (int) {}
-const juce::String OrvCompressorAudioProcessor::getProgramName (int) { return {}; }
+// The one program needs a name: hosts list it in their preset menus, and a VST3 host's program
+// scan refuses a program without one.
+const juce::String OrvCompressorAudioProcessor::getProgramName (int) { return "Default"; }
 void OrvCompressorAudioProcessor::changeProgramName (int, const juce::String&) {}
 
 bool OrvCompressorAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const

@@ -4,6 +4,10 @@
 #include <pluginterfaces/base/funknown.h>
 #include <pluginterfaces/base/ibstream.h>
 #include <pluginterfaces/base/ipluginbase.h>
+#include <pluginterfaces/vst/ivstcomponent.h>
+#include <pluginterfaces/vst/ivsteditcontroller.h>
+#include <pluginterfaces/vst/ivstmessage.h>
+#include <pluginterfaces/vst/ivstunits.h>
 
 #include <gtest/gtest.h>
 
@@ -281,4 +285,64 @@ TEST_F (Module, CompatibilityClassDeclaresNoReplacedPlugins)
     EXPECT_EQ (compatibility->getCompatibilityJSON (&stream), kResultOk);
     EXPECT_EQ (stream.text, "[]");
     EXPECT_EQ (compatibility->release(), 0u);
+}
+
+TEST_F (Module, ItsOneProgramHasAName)
+{
+    // A program scan as a validator and a host's preset menu make it: the audio component and
+    // its edit controller created and connected, then the controller's program lists read
+    // through IUnitInfo. Every list and every program in it must have a name.
+    PClassInfo componentInfo {};
+    ASSERT_EQ (factory->getClassInfo (0, &componentInfo), kResultOk);
+
+    Vst::IComponent* component = nullptr;
+    ASSERT_EQ (factory->createInstance (componentInfo.cid, Vst::IComponent_iid, reinterpret_cast<void**> (&component)),
+               kResultOk);
+    ASSERT_NE (component, nullptr);
+    ASSERT_EQ (component->initialize (nullptr), kResultOk);
+
+    TUID controllerId {};
+    ASSERT_EQ (component->getControllerClassId (controllerId), kResultTrue);
+    Vst::IEditController* controller = nullptr;
+    ASSERT_EQ (factory->createInstance (controllerId, Vst::IEditController_iid, reinterpret_cast<void**> (&controller)),
+               kResultOk);
+    ASSERT_NE (controller, nullptr);
+    ASSERT_EQ (controller->initialize (nullptr), kResultOk);
+
+    Vst::IConnectionPoint* componentPoint = nullptr;
+    Vst::IConnectionPoint* controllerPoint = nullptr;
+    ASSERT_EQ (component->queryInterface (Vst::IConnectionPoint_iid, reinterpret_cast<void**> (&componentPoint)), kResultOk);
+    ASSERT_EQ (controller->queryInterface (Vst::IConnectionPoint_iid, reinterpret_cast<void**> (&controllerPoint)), kResultOk);
+    ASSERT_EQ (componentPoint->connect (controllerPoint), kResultTrue);
+    ASSERT_EQ (controllerPoint->connect (componentPoint), kResultTrue);
+
+    Vst::IUnitInfo* units = nullptr;
+    ASSERT_EQ (controller->queryInterface (Vst::IUnitInfo_iid, reinterpret_cast<void**> (&units)), kResultOk);
+
+    ASSERT_EQ (units->getProgramListCount(), 1);
+    Vst::ProgramListInfo list {};
+    ASSERT_EQ (units->getProgramListInfo (0, list), kResultTrue);
+    EXPECT_GE (list.id, 0);
+    EXPECT_NE (fromUtf16 (list.name), "");
+    ASSERT_EQ (list.programCount, 1);
+
+    Vst::String128 name {};
+    EXPECT_EQ (units->getProgramName (list.id, 0, name), kResultTrue);
+    EXPECT_EQ (fromUtf16 (name), "Default");
+
+    // The root unit offers that list, as hosts find it.
+    Vst::UnitInfo root {};
+    ASSERT_GE (units->getUnitCount(), 1);
+    ASSERT_EQ (units->getUnitInfo (0, root), kResultTrue);
+    EXPECT_EQ (root.programListId, list.id);
+
+    units->release();
+    componentPoint->disconnect (controllerPoint);
+    controllerPoint->disconnect (componentPoint);
+    componentPoint->release();
+    controllerPoint->release();
+    controller->terminate();
+    controller->release();
+    component->terminate();
+    component->release();
 }

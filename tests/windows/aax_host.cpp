@@ -1,5 +1,6 @@
-// A small AAX-side host for Windows, built with MinGW-w64 and run under Wine by the checks.
-// Given the path of the 64-bit AAX module, it loads it, finds the seven ACF entry points,
+// A small AAX-side host for Windows, built with MinGW-w64 for 32- and 64-bit Windows and run
+// under Wine by the checks. Given the path of the AAX module of its architecture, it loads it,
+// finds the seven ACF entry points (on 32-bit Windows under their stdcall-decorated names),
 // and registers the plug-in with the recording host of tests/aax, then checks what was
 // registered: the effect-level values, the two components and their properties, a host that
 // supports stereo only, and a registration with no collection. It prints the recorded call
@@ -83,11 +84,18 @@ struct Module
     }
 };
 
+/** Looks an entry point up by its exported name: on 32-bit Windows the stdcall decoration,
+    "_" before the name and "@" and the bytes of its arguments after it. */
 template <class Function>
-void find (HMODULE module, const char* name, Function& function)
+void find (HMODULE module, const char* name, [[maybe_unused]] int argumentBytes, Function& function)
 {
+#if defined (_WIN64)
+    const std::string exported (name);
+#else
+    const auto exported = "_" + std::string (name) + "@" + std::to_string (argumentBytes);
+#endif
     // GetProcAddress returns a generic function pointer; the type comes from EntryPoints.h.
-    function = reinterpret_cast<Function> (reinterpret_cast<void*> (GetProcAddress (module, name)));
+    function = reinterpret_cast<Function> (reinterpret_cast<void*> (GetProcAddress (module, exported.c_str())));
 }
 
 void registerAndCheck (const Module& module)
@@ -127,13 +135,13 @@ int run (const wchar_t* path)
         return 1;
 
     Module module;
-    find (handle, "ACFRegisterPlugin", module.registerPlugin);
-    find (handle, "ACFRegisterComponent", module.registerComponent);
-    find (handle, "ACFGetClassFactory", module.getClassFactory);
-    find (handle, "ACFCanUnloadNow", module.canUnloadNow);
-    find (handle, "ACFStartup", module.startup);
-    find (handle, "ACFShutdown", module.shutdown);
-    find (handle, "ACFGetSDKVersion", module.getSdkVersion);
+    find (handle, "ACFRegisterPlugin", 8, module.registerPlugin);
+    find (handle, "ACFRegisterComponent", 12, module.registerComponent);
+    find (handle, "ACFGetClassFactory", 16, module.getClassFactory);
+    find (handle, "ACFCanUnloadNow", 4, module.canUnloadNow);
+    find (handle, "ACFStartup", 4, module.startup);
+    find (handle, "ACFShutdown", 4, module.shutdown);
+    find (handle, "ACFGetSDKVersion", 4, module.getSdkVersion);
     check (module.complete(), "the seven ACF entry points are exported");
     if (! module.complete())
         return 1;

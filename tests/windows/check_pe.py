@@ -5,8 +5,9 @@
 
 Reads the PE file itself (headers, export and import directories, the version resource)
 and cross-checks the exports, module name and imports against `objdump -p`. For 32-bit
-modules the entry points that must "return true" are also disassembled, since this machine
-cannot execute 32-bit code; in the 64-bit VST3 module the code on AVX (ymm) and AVX-512 (zmm)
+modules the entry points that must "return true" are also disassembled, and their stdcall
+entry points must remove their own arguments (the Wine checks run them too, but a caller there
+may not notice a wrong stack); in the 64-bit VST3 module the code on AVX (ymm) and AVX-512 (zmm)
 registers is looked for: the kernels of the wider instruction sets, which the module picks at
 run time. Prints one line per check and closes with "N passed, N failed".
 """
@@ -29,8 +30,8 @@ FIXED_VERSION = {
     "file_version": (1, 0, 1, 0),
     "product_version": (0, 0, 0, 0),
     "file_flags": 0,
-    "file_os": 0,
-    "file_type": 0,
+    "file_os": 0x00040004,  # VOS_NT_WINDOWS32
+    "file_type": 2,  # VFT_DLL
     "file_subtype": 0,
     "file_date": 0,
 }
@@ -340,7 +341,7 @@ def main():
     check(od_name == name and od_exports == set(exports) and od_dlls == dlls,
           "objdump -p agrees on module name, exports and imports")
 
-    # 32-bit code cannot run here, so what matters of it is read from the instructions.
+    # What a caller of the 32-bit entry points relies on, read from the instructions.
     image_base = struct.unpack_from("<I", pe.data, struct.unpack_from("<I", pe.data, 0x3C)[0] + 24 + 28)[0]
     for entry in expected["return_true"]:
         code = disassemble(objdump, args.module, image_base, exports.get(entry, 0), 2)
@@ -365,7 +366,8 @@ def main():
         check(info["root_key"] == "VS_VERSION_INFO" and info["signature"] == 0xFEEF04BD,
               "VS_VERSION_INFO with fixed-info signature 0x%08x" % info["signature"])
         for field, want in FIXED_VERSION.items():
-            check(info["fixed"][field] == want, "fixed %s = %s" % (field, info["fixed"][field]))
+            got = info["fixed"][field]
+            check(got == want, "fixed %s = %s" % (field, "0x%x" % got if isinstance(got, int) else got))
         check(list(info["tables"]) == ["040904E4"], "string tables %s" % list(info["tables"]))
         table = info["tables"].get("040904E4", {})
         for key, want in VERSION_STRINGS.items():

@@ -1,15 +1,18 @@
-// A small VST3 host for Windows, built with MinGW-w64 against the VST3 SDK interface
-// headers and run under Wine by the checks. Given the path of a module file, or of a bundle
-// folder (whose Contents\x86_64-win holds the 64-bit module, as 64-bit hosts find it), it
+// A small VST3 host for Windows, built with MinGW-w64 for 32- and 64-bit Windows against the
+// VST3 SDK interface headers and run under Wine by the checks. Given the path of a module file,
+// or of a bundle folder (whose Contents\x86-win holds the 32-bit module and Contents\x86_64-win
+// the 64-bit one, as hosts of each find them), it
+//   - prints the instruction sets that the CPU reports (under emulation: the emulated CPU's),
 //   - loads the module, calls InitDll and asks GetPluginFactory for the factory,
 //   - prints the factory record and every class record (8-bit, second and UTF-16 forms),
 //   - creates the audio component and its edit controller and connects them,
-//   - prints the buses and lists the parameters,
+//   - prints the buses, lists the parameters and the programs of the controller's program lists,
 //   - processes audio blocks (with one parameter change sent along),
 //   - saves the component state, loads it into a second instance and reads it back,
 //   - releases everything and calls ExitDll.
-// Lines starting with "factory", "class[", "bus", "param[" are records for the caller to
-// compare; "ok - " and "FAIL - " lines are the host's own checks, closed by a count line.
+// Lines starting with "cpu", "factory", "class[", "bus", "param[", "program[" are records for
+// the caller to compare; "ok - " and "FAIL - " lines are the host's own checks, closed by a
+// count line.
 
 #include "HostChecks.h"
 
@@ -24,6 +27,9 @@
 #include <pluginterfaces/vst/ivstmessage.h>
 #include <pluginterfaces/vst/ivstparameterchanges.h>
 #include <pluginterfaces/vst/ivstprocesscontext.h>
+#include <pluginterfaces/vst/ivstunits.h>
+
+#include <cpuid.h>
 
 #include <algorithm>
 #include <cmath>
@@ -421,6 +427,36 @@ std::vector<Vst::SpeakerArrangement> printBuses (Vst::IComponent& component, Vst
     return arrangements;
 }
 
+// Lists every program of the controller's program lists, as a validator's program scan and a
+// host's preset menu read them: each list and each program must answer with a name.
+void printPrograms (Vst::IEditController& controller)
+{
+    auto* units = query<Vst::IUnitInfo> (&controller, Vst::IUnitInfo_iid);
+    check (units != nullptr, "controller offers IUnitInfo");
+    if (units == nullptr)
+        return;
+
+    const auto lists = units->getProgramListCount();
+    std::printf ("program-lists count=%d\n", static_cast<int> (lists));
+    bool allNamed = lists > 0;
+    for (int32 l = 0; l < lists; ++l)
+    {
+        Vst::ProgramListInfo list {};
+        const bool gotList = units->getProgramListInfo (l, list) == kResultTrue && list.id >= 0;
+        allNamed = allNamed && gotList && list.name[0] != 0;
+        for (int32 p = 0; gotList && p < list.programCount; ++p)
+        {
+            Vst::String128 name {};
+            const bool gotName = units->getProgramName (list.id, p, name) == kResultTrue;
+            allNamed = allNamed && gotName && name[0] != 0;
+            std::printf ("program[%d] list=\"%s\" name=\"%s\"\n", static_cast<int> (p),
+                         utf8 (list.name, 128).c_str(), utf8 (name, 128).c_str());
+        }
+    }
+    check (allNamed, "every program list and every program in it has a name");
+    units->release();
+}
+
 // Runs a few blocks of a 997 Hz sine at -6 dBFS through the processor (optionally with one
 // parameter change) and returns the output peak, or a negative value on failure.
 double processSine (Instance& instance, const std::vector<Vst::SpeakerArrangement>& inArr,
@@ -543,6 +579,23 @@ size_t findMagic (const std::vector<char>& bytes, const char* magic)
     return found == bytes.end() ? std::string::npos : static_cast<size_t> (found - bytes.begin());
 }
 
+// The x86 instruction sets that the CPU reports through CPUID.
+void printCpu()
+{
+    unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
+    unsigned leaf7ebx = 0;
+    __get_cpuid (1, &eax, &ebx, &ecx, &edx);
+    if (__get_cpuid_max (0, nullptr) >= 7)
+    {
+        unsigned a = 0, c = 0, d = 0;
+        __cpuid_count (7, 0, a, leaf7ebx, c, d);
+    }
+    auto bit = [] (unsigned word, int n) { return (word >> n) & 1u; };
+    std::printf ("cpu sse=%u sse2=%u sse3=%u ssse3=%u sse4.1=%u sse4.2=%u avx=%u avx2=%u avx512f=%u\n",
+                 bit (edx, 25), bit (edx, 26), bit (ecx, 0), bit (ecx, 9), bit (ecx, 19), bit (ecx, 20),
+                 bit (ecx, 28), bit (leaf7ebx, 5), bit (leaf7ebx, 16));
+}
+
 using FactoryFunction = IPluginFactory* (PLUGIN_API*) ();
 using EntryFunction = bool (*) ();
 
@@ -553,8 +606,8 @@ Function symbol (HMODULE module, const char* name)
     return reinterpret_cast<Function> (reinterpret_cast<void*> (GetProcAddress (module, name)));
 }
 
-/** The module a 64-bit host loads for the path: the path itself when it names a file; for a
-    bundle folder "X.vst3", the file Contents\x86_64-win\X.vst3 inside it. */
+/** The module this host loads for the path: the path itself when it names a file; for a
+    bundle folder "X.vst3", the file X.vst3 in the bundle's folder of this host's architecture. */
 std::wstring moduleFile (const wchar_t* path)
 {
     const auto attributes = GetFileAttributesW (path);
@@ -569,11 +622,17 @@ std::wstring moduleFile (const wchar_t* path)
 
     const auto separator = bundle.find_last_of (L"\\/");
     const auto name = separator == std::wstring::npos ? bundle : bundle.substr (separator + 1);
-    return bundle + L"\\Contents\\x86_64-win\\" + name;
+#if defined (_WIN64)
+    const wchar_t* architecture = L"x86_64-win";
+#else
+    const wchar_t* architecture = L"x86-win";
+#endif
+    return bundle + L"\\Contents\\" + architecture + L"\\" + name;
 }
 
 int run (const wchar_t* path)
 {
+    printCpu();
     const auto modulePath = moduleFile (path);
     std::printf ("module %ls\n", modulePath.c_str());
 
@@ -631,6 +690,7 @@ int run (const wchar_t* path)
 
     const auto inArr = printBuses (*first.component, Vst::kInput);
     const auto outArr = printBuses (*first.component, Vst::kOutput);
+    printPrograms (*controller);
 
     // Parameters, as the controller lists them.
     const auto paramCount = controller->getParameterCount();
