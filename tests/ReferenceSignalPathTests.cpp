@@ -268,7 +268,7 @@ TEST (ReferenceSignalPath, ProcessBlockGivesTheReferencesBitsAtEveryFactorAndSet
             {
                 juce::MidiBuffer midi;
                 h.processor.processBlockBypassed (input, midi);
-                reference.reference.processBlockBypassed (reference.harness.processor, expected);
+                reference.reference.processBlockBypassed (reference.harness.processor, expected, reference.harness.blockSize, reference.harness.sampleRate);
             }
             else
             {

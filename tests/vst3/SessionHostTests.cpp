@@ -74,7 +74,8 @@ void expectSameSamples (const juce::AudioBuffer<float>& actual, const juce::Audi
 
 TEST_F (HostedPlugin, AfterAPauseTheOversampledPathStartsFromSilence)
 {
-    // A loud sine at 4x and 8x, one second paused, then a silent input: a silent output.
+    // A loud sine at 4x and 8x, one second paused (ending in silence: the transport stopped),
+    // then a silent input: a silent output.
     const struct
     {
         const char* name;
@@ -112,7 +113,7 @@ TEST_F (HostedPlugin, AfterAPauseTheOversampledPathStartsFromSilence)
 
             for (int block = 0; block < 94; ++block)
             {
-                auto audio = sineBlock (0.9f, block * blockSize);
+                auto audio = sineBlock (block < 90 ? 0.9f : 0.0f, block * blockSize);
 
                 if (p.id != nullptr)
                     instance->processBlock (audio, midi);
