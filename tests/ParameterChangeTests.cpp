@@ -498,6 +498,16 @@ TEST (Latency, FollowsThePathWhenItChanges)
     EXPECT_EQ (watcher.announced, expectedAnnouncements);
 }
 
+TEST (Latency, TheHostLearnsOfAChangeWithinTwentyFiveMilliseconds)
+{
+    // The processor's timer, on the message thread, reports a change of the path at its next
+    // tick: every 10 ms, so that with the message thread's own delay the host knows within
+    // 25 ms (a host compensates the old latency until then).
+    ProcessorHarness h;
+    EXPECT_TRUE (h.processor.isTimerRunning());
+    EXPECT_LE (h.processor.getTimerInterval(), 10);
+}
+
 TEST (Latency, IsKnownAsSoonAsAHostThreadHasPrepared)
 {
     // Hosts prepare the plug-in on threads of their own and read its latency right after, before
