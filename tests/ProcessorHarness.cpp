@@ -169,38 +169,3 @@ bool allFinite (const juce::AudioBuffer<float>& block, int numChannels)
 
     return true;
 }
-
-std::function<float (int, int)> drumsAndBass (double sampleRate)
-{
-    return [sampleRate] (int channel, int sample)
-    {
-        const double t = sample / sampleRate;
-        const double beat = 0.5; // 120 bpm
-        const double inBeat = std::fmod (t, beat);
-        const int beatIndex = (int) (t / beat);
-
-        // A quiet bar and a silent gap every eight beats.
-        const double bar = std::fmod (t, 8 * beat);
-        if (bar >= 7.5 * beat)
-            return 0.0f;
-
-        const double level = (beatIndex / 8) % 3 == 1 ? 0.15 : 1.0;
-
-        const auto noise = [] (std::uint32_t x)
-        {
-            x ^= x >> 16;
-            x *= 0x7feb352dU;
-            x ^= x >> 15;
-            x *= 0x846ca68bU;
-            x ^= x >> 16;
-            return (double) (x & 0xffffff) / (double) 0x800000 - 1.0;
-        };
-
-        const double kick = 0.8 * std::exp (-inBeat * 18.0) * std::sin (juce::MathConstants<double>::twoPi * (50.0 + 80.0 * std::exp (-inBeat * 30.0)) * inBeat);
-        const double snare = beatIndex % 2 == 1 ? 0.5 * std::exp (-inBeat * 25.0) * noise ((std::uint32_t) (sample * 2 + channel)) : 0.0;
-        const double hat = 0.15 * std::exp (-std::fmod (t, beat / 4) * 120.0) * noise ((std::uint32_t) (sample * 7 + 3 + channel));
-        const double bass = 0.35 * (0.6 + 0.4 * std::sin (t * 3.1)) * std::sin (juce::MathConstants<double>::twoPi * (beatIndex % 4 < 2 ? 55.0 : 73.4) * t);
-
-        return (float) (level * (kick + snare + hat + bass));
-    };
-}

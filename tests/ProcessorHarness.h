@@ -1,6 +1,7 @@
 #pragma once
 
 #include "HostNotifications.h"
+#include "MusicSignal.h"
 
 #include "engine/PluginProcessor.h"
 
@@ -101,8 +102,3 @@ float peakOf (const juce::AudioBuffer<float>& block, int channel, int start = 0,
 
 /** Whether every sample of the first numChannels channels is a finite number. */
 bool allFinite (const juce::AudioBuffer<float>& block, int numChannels);
-
-/** A few seconds of music-like audio at the given rate, different on each channel: a kick,
-    a snare and hi-hats at 120 bpm over a bass line, with a quiet bar and a silent gap, so that
-    the crest factor, the level and the gain reduction all move. */
-std::function<float (int, int)> drumsAndBass (double sampleRate);
