@@ -174,8 +174,9 @@ TEST (HostBlocks, BlocksOfOneSampleSoundLikeBlocksOf512)
 TEST (HostBlocks, TimingIsTheSameAtEverySampleRate)
 {
     // The clock's cells and steps, the crest factor's smoothing and the holds are times, not
-    // sample counts: the automatic times of the same music settle to the same values at 44.1,
-    // 48 and 96 kHz, and the cells last about 10.7 ms at each.
+    // sample counts: in 512-sample blocks at 44.1, 48 and 96 kHz, the cells last about 10.7 ms
+    // and the automatic times follow a change of material (music, then a steady tone) at the
+    // same pace, 150 ms after the change as at its end.
     std::vector<double> attacks, releases;
 
     for (const double rate : { 44100.0, 48000.0, 96000.0 })
@@ -189,7 +190,12 @@ TEST (HostBlocks, TimingIsTheSameAtEverySampleRate)
         const auto cellMs = 1000.0 * h.processor.compressor.grid.cellLength() / rate;
         EXPECT_NEAR (cellMs, 10.67, 0.1);
 
-        const auto signal = h.makeSignal ((int) (4.0 * rate), drumsAndBass (rate));
+        const auto music = drumsAndBass (rate);
+        const auto changeAt = (int) (2.0 * rate);
+        const auto signal = h.makeSignal ((int) (2.15 * rate), [&] (int channel, int i)
+        {
+            return i < changeAt ? music (channel, i) : 0.5f * (float) std::sin (juce::MathConstants<double>::twoPi * 440.0 * i / rate);
+        });
         h.processInBlocks (signal, { 512 });
 
         attacks.push_back (h.processor.compressor.reductionStage.attackSeconds);

@@ -9,8 +9,8 @@
 /** The last samples of the compressor's input, one or two channels: what an oversampler that
     takes over is primed with, so that its filters start where they would have been had they
     run all along. Long enough for the filters' memory (their impulse responses fall below
-    1e-7 of their peak within about 250 samples at every factor). Non-finite samples are kept
-    as silence. Fixed storage: nothing allocates.
+    1e-7 of their peak within about 250 samples at every factor). Fixed storage: nothing
+    allocates.
 */
 class RecentInput
 {
@@ -37,25 +37,31 @@ public:
         numChannels = (int) std::clamp (block.getNumChannels(), (size_t) 1, (size_t) maximumChannels);
         const int count = std::min (numSamples, length);
         const int first = numSamples - count;
+        const int untilWrap = std::min (count, length - next);
 
         for (int channel = 0; channel < maximumChannels; ++channel)
         {
-            // A mono block leaves the second channel silent.
-            const float* source = channel < (int) block.getNumChannels() ? block.getChannelPointer ((size_t) channel) : nullptr;
-            auto& ring = samples[(size_t) channel];
+            auto* ring = samples[(size_t) channel].data();
 
-            for (int i = 0, at = next; i < count; ++i, at = (at + 1) % length)
+            // A mono block leaves the second channel silent.
+            if (channel >= (int) block.getNumChannels())
             {
-                const float sample = source != nullptr ? source[first + i] : 0.0f;
-                ring[(size_t) at] = std::isfinite (sample) ? sample : 0.0f;
+                std::fill (ring + next, ring + next + untilWrap, 0.0f);
+                std::fill (ring, ring + (count - untilWrap), 0.0f);
+                continue;
             }
+
+            const float* source = block.getChannelPointer ((size_t) channel) + first;
+            std::copy (source, source + untilWrap, ring + next);
+            std::copy (source + untilWrap, source + count, ring);
         }
 
         next = (next + count) % length;
     }
 
     /** The kept samples, oldest first, into the start of each channel of the buffer (which
-        holds at least 'length' samples); returns the block they fill. */
+        holds at least 'length' samples), a non-finite sample as silence; returns the block
+        they fill. */
     juce::dsp::AudioBlock<float> copyInto (juce::AudioBuffer<float>& buffer) const noexcept
     {
         const auto channels = std::min (numChannels, buffer.getNumChannels());
@@ -66,6 +72,10 @@ public:
             auto* out = buffer.getWritePointer (channel);
             std::copy (ring.begin() + next, ring.end(), out);
             std::copy (ring.begin(), ring.begin() + next, out + (length - next));
+
+            for (int i = 0; i < length; ++i)
+                if (! std::isfinite (out[i]))
+                    out[i] = 0.0f;
         }
 
         return juce::dsp::AudioBlock<float> (buffer).getSubsetChannelBlock (0, (size_t) channels).getSubBlock (0, (size_t) length);
