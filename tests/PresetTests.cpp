@@ -207,6 +207,14 @@ TEST (Presets, WritesAreAnnouncedOnlyWhenTheValueChanges)
     {
         SCOPED_TRACE (preset.name);
         ProcessorHarness h;
+
+        // Back to the defaults, which the harness's first round moved to the default preset's.
+        for (auto* id : { "ratioSmallUI", "attackSmallUI", "releaseSmallUI", "kneeSmallUI" })
+            h.parameter (id).setValueNotifyingHost (h.parameter (id).getDefaultValue());
+
+        for (auto* id : pinnedSwitches)
+            h.set (id, 0.0f);
+
         choosePreset (h, preset.name);
 
         HostNotifications notifications (h.processor);
