@@ -5,10 +5,9 @@
 
 void Crossfade::prepare (double sampleRate, double seconds) noexcept
 {
-    const bool atSecond = position == length && length > 0;
     const auto samples = std::round (sampleRate * seconds);
     length = std::isfinite (samples) ? (int) std::clamp (samples, 1.0, 1.0e6) : 1;
-    jumpTo (atSecond);
+    reset();
 }
 
 void Crossfade::jumpTo (bool second) noexcept

@@ -17,8 +17,11 @@ public:
     /** The length of the fades at every switch of the signal path. */
     static constexpr double switchSeconds = 0.005;
 
-    /** The fade's length for a sample rate; the position keeps the end it was at. */
+    /** The fade's length for a sample rate; then reset. */
     void prepare (double sampleRate, double seconds) noexcept;
+
+    /** At rest on the second signal, no fade. */
+    void reset() noexcept { jumpTo (true); }
 
     /** Straight to one end: the first signal (false) or the second (true), no fade. */
     void jumpTo (bool second) noexcept;

@@ -138,7 +138,7 @@ void SimpleCompressor::reset()
 
     pathRunning = false;
     primeBeforeRunning = false;
-    pathFade.jumpTo (true);
+    pathFade.reset();
     fadingReductionDb = 0.0f;
 }
 
