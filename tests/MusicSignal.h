@@ -6,6 +6,17 @@
 #include <cstdint>
 #include <functional>
 
+/** White noise from -1 to 1 as a function of an index: the same numbers on every run. */
+inline float hashedNoise (std::uint32_t x)
+{
+    x ^= x >> 16;
+    x *= 0x7feb352dU;
+    x ^= x >> 15;
+    x *= 0x846ca68bU;
+    x ^= x >> 16;
+    return (float) (x & 0xffffff) / (float) 0x800000 - 1.0f;
+}
+
 /** Music-like audio at the given rate, different on each channel: a kick, a snare and hi-hats at
     120 bpm over a bass line, a quiet stretch every 24 beats and a silent gap at the end of every
     eighth beat, so that the crest factor, the level and the gain reduction all move. */
@@ -23,15 +34,7 @@ inline std::function<float (int, int)> drumsAndBass (double sampleRate)
 
         const double level = (beatIndex / 8) % 3 == 1 ? 0.15 : 1.0;
 
-        const auto noise = [] (std::uint32_t x)
-        {
-            x ^= x >> 16;
-            x *= 0x7feb352dU;
-            x ^= x >> 15;
-            x *= 0x846ca68bU;
-            x ^= x >> 16;
-            return (double) (x & 0xffffff) / (double) 0x800000 - 1.0;
-        };
+        const auto noise = [] (std::uint32_t x) { return (double) hashedNoise (x); };
 
         const double twoPi = juce::MathConstants<double>::twoPi;
         const double kick = 0.8 * std::exp (-inBeat * 18.0) * std::sin (twoPi * (50.0 + 80.0 * std::exp (-inBeat * 30.0)) * inBeat);
