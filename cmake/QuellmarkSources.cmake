@@ -19,6 +19,7 @@ set(QUELLMARK_SOURCES
     ${QUELLMARK_ROOT}/source/engine/dsp/AutomaticSettings.cpp
     ${QUELLMARK_ROOT}/source/engine/dsp/CrestFactorDetector.cpp
     ${QUELLMARK_ROOT}/source/engine/dsp/TempoSync.cpp
+    ${QUELLMARK_ROOT}/source/engine/dsp/Crossfade.cpp
     ${QUELLMARK_KERNEL_SOURCES}
     ${QUELLMARK_ROOT}/source/gui/PluginEditor.cpp
     ${QUELLMARK_ROOT}/source/gui/SimpleGUI.cpp

@@ -444,6 +444,10 @@ TEST (AdvancedPanel, OpeningPaintingAndClosingWriteNoParameter)
         apply (h, c.settings);
         h.process (512, sine (48000.0, 0.5f, 440.0));
 
+        // The processor's own timer brings the simple interface's preset values into its
+        // parameters; then nothing more is written by the processor, nor by the panel.
+        h.processor.timerCallback();
+
         std::map<juce::String, float> before;
 
         for (auto* parameter : h.processor.getParameters())

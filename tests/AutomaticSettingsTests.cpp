@@ -44,8 +44,9 @@ TEST (AutomaticTimes, FollowTheCrestFactorOfTheInput)
         { "sine", sine (48000.0, 0.5f, 1000.0), false, 0.05, 0.95, 0.05f, 0.95f, 0.02 },
         // A square wave: its magnitude is constant, crest factor squared 1.
         { "square", square (0.5f, 100), false, 0.1, 1.9, 0.1f, 1.9f, 1.0e-6 },
-        // Oversampled at 4x: the block means are divided by 4, the gain computer's times are not.
-        { "sine at 4x", sine (48000.0, 0.5f, 1000.0), true, 0.0125, 0.2375, 0.05f, 0.95f, 0.02 },
+        // Oversampled at 4x: the same times (the analysis runs on the base-rate signal), and the
+        // gain computer's coefficients those of the oversampled rate.
+        { "sine at 4x", sine (48000.0, 0.5f, 1000.0), true, 0.05, 0.95, 0.05f, 0.95f, 0.02 },
     };
 
     for (const auto& c : cases)
@@ -77,8 +78,10 @@ TEST (AutomaticTimes, FollowTheCrestFactorOfTheInput)
     }
 }
 
-TEST (AutomaticTimes, SilenceGivesTimesOfZeroAndAnAttackThatFollowsAtOnce)
+TEST (AutomaticTimes, UntilASignalIsHeardTheTimesAreThoseOfASine)
 {
+    // Digital silence after a prepare has no crest factor: the times stay those of a sine
+    // (50 ms and 950 ms), not 0, which would make the first beats follow the waveform.
     ProcessorHarness h;
     useAutomaticTimes (h);
 
@@ -86,50 +89,58 @@ TEST (AutomaticTimes, SilenceGivesTimesOfZeroAndAnAttackThatFollowsAtOnce)
         h.process (512, constant (0.0f));
 
     const auto& crest = h.processor.compressor.crestFactorDetector;
-    EXPECT_EQ (crest.smoothedAttackSeconds, 0.0);
-    EXPECT_EQ (crest.smoothedReleaseSeconds, 0.0);
-    EXPECT_EQ (crest.crestFactorSquared, 0.0);
-    EXPECT_EQ (h.processor.compressor.reductionStage.attackCoefficient, 1.0f);
+    EXPECT_FALSE (crest.timesSeeded);
+    EXPECT_EQ (crest.smoothedAttackSeconds, 0.05);
+    EXPECT_EQ (crest.smoothedReleaseSeconds, 0.95);
+    EXPECT_FLOAT_EQ (h.processor.compressor.reductionStage.attackSeconds, 0.05f);
+    EXPECT_FLOAT_EQ (h.processor.compressor.reductionStage.releaseSeconds, 0.95f);
 }
 
-TEST (AutomaticTimes, AChangeOfCharacterArrivesTwoBlocksLaterByOneTenth)
+TEST (AutomaticTimes, TheFirstSignalSetsTheTimesAndLaterOnesArriveTwoCellsLaterByOneTenth)
 {
+    // Cells of 512 samples at 48 kHz: a cell is analysed alongside the next one, and its times
+    // are in force from the cell after that.
     ProcessorHarness h;
     useAutomaticTimes (h);
     const auto& stage = h.processor.compressor.reductionStage;
     const auto& crest = h.processor.compressor.crestFactorDetector;
+    ASSERT_EQ (h.processor.compressor.grid.cellLength(), 512);
 
     for (int block = 0; block < 3; ++block)
         h.process (512, constant (0.0f));
 
-    h.process (512, constant (0.5f)); // analysed in the next block, applied in the one after
-    EXPECT_EQ (stage.attackSeconds, 0.0f);
-
-    h.process (512, constant (0.5f));
-    EXPECT_EQ (stage.attackSeconds, 0.0f);
+    h.process (512, constant (0.5f)); // analysed in the next cell, in force in the one after
+    h.process (512, sine (48000.0, 0.5f, 1000.0));
+    EXPECT_FLOAT_EQ (stage.attackSeconds, 0.05f);
     const auto firstMean = crest.meanAttackSeconds;
-    EXPECT_GT (firstMean, 0.0);
+    EXPECT_NEAR (firstMean, 0.1, 1.0e-9); // a constant: crest factor 1
+    EXPECT_TRUE (crest.timesSeeded);
 
-    h.process (512, constant (0.5f));
-    EXPECT_FLOAT_EQ (stage.attackSeconds, (float) (0.1 * firstMean));
+    // The first analysis of a signal sets the times...
+    h.process (512, sine (48000.0, 0.5f, 1000.0, 512));
+    EXPECT_FLOAT_EQ (stage.attackSeconds, (float) firstMean);
+    const auto secondMean = crest.meanAttackSeconds;
+    EXPECT_NE (secondMean, firstMean);
+
+    // ... and from then on each cell is smoothed in by one tenth, two cells after it.
+    h.process (512, sine (48000.0, 0.5f, 1000.0, 1024));
+    EXPECT_FLOAT_EQ (stage.attackSeconds, (float) (0.1 * secondMean + 0.9 * firstMean));
 }
 
-TEST (AutomaticTimes, TheAnalysisCoversTheWholePreparedBlockLength)
+TEST (AutomaticTimes, TheAnalysisCoversWholeCellsWhateverTheBlocks)
 {
-    // Two 512-sample blocks of a constant, then a short block: the analysis run in the short
-    // block reads the previous block's detector signal over all 512 samples.
+    // Two cells of a constant in blocks of 100 and 37 samples: after the second cell, the
+    // analysis of the first has read all 512 of its samples, as a detector given that cell.
     ProcessorHarness h;
     useAutomaticTimes (h);
-    h.process (512, constant (0.25f));
-    h.process (512, constant (0.5f));
-    h.process (100, constant (0.5f));
+
+    const auto signal = h.makeSignal (1024, [] (int, int i) { return i < 512 ? 0.25f : 0.5f; });
+    h.processInBlocks (signal, { 100, 37 });
 
     CrestFactorDetector reference;
     reference.prepare ({ 48000.0, 512, 2 });
-    const std::vector<float> zeros (512, 0.0f), quarter (512, 0.25f), half (512, 0.5f);
-
-    for (const auto* block : { &zeros, &quarter, &half })
-        reference.process (block->data(), 512);
+    const std::vector<float> quarter (512, 0.25f);
+    reference.process (quarter.data(), 512);
 
     const auto& crest = h.processor.compressor.crestFactorDetector;
     EXPECT_EQ (crest.meanAttackSeconds, reference.meanAttackSeconds);
@@ -268,7 +279,7 @@ TEST (AutomaticThreshold, FollowsTheInputLevelOnAStep)
     EXPECT_NEAR (h.processor.compressor.reductionStage.thresholdDb, -20.0f, 1.0e-3f);
 }
 
-TEST (AutomaticThreshold, BlockPeaksInDecibelsWithAFloor)
+TEST (AutomaticThreshold, CellPeaksInDecibelsWithAFloor)
 {
     ProcessorHarness h;
     auto& compressor = h.processor.compressor;
@@ -278,9 +289,12 @@ TEST (AutomaticThreshold, BlockPeaksInDecibelsWithAFloor)
         float peak, expectedDb;
     } cases[] = { { 0.5f, -6.0206f }, { 0.1f, -20.0f }, { 1.0f, 0.0f }, { 0.000001f, -100.0f }, { 0.0f, -100.0f }, { 2.0f, 6.0206f } };
 
+    h.useAdvancedInterface();
+
     for (const auto& c : cases)
     {
-        compressor.applyAutoThreshold (c.peak, 64);
+        compressor.cellPeak = c.peak;
+        compressor.advanceLevelFollower();
         EXPECT_NEAR (compressor.levelSmoother.getTargetValue(), c.expectedDb, 1.0e-4f) << c.peak;
     }
 }

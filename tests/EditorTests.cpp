@@ -163,6 +163,9 @@ TEST (EditorFaces, OpeningTickingPaintingAndClosingWriteNoParameter)
         for (const auto& [id, value] : state)
             h.set (id, value);
 
+        // The processor's own timer brings the simple interface's preset values into its
+        // parameters; from then on nothing is written, by the processor nor by the editor.
+        h.processor.timerCallback();
         HostNotifications notifications (h.processor);
 
         for (int opening = 0; opening < 2; ++opening)

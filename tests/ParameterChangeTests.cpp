@@ -75,9 +75,17 @@ TEST (ParameterChanges, ReachTheCompressorWithTheNextBlock)
               f.ratio = 20.0f - (36.0f * 19.0f) / 60.0f;
               f.slope = 1.0f / f.ratio - 1.0f;
           } },
-        // Nothing analysed yet (silence): the automatic times are 0.
-        { "autoAttack", 1.0f, [] (Fields& f, auto&) { f.attackSeconds = 0.0f; f.attackCoefficient = 1.0f; } },
-        { "autoRelease", 1.0f, [] (Fields& f, auto&) { f.releaseSeconds = 0.0f; f.releaseCoefficient = 1.0f; } },
+        // No signal heard yet (silence): the automatic times are those of a sine.
+        { "autoAttack", 1.0f, [] (Fields& f, auto&)
+          {
+              f.attackSeconds = 0.05f;
+              f.attackCoefficient = timeConstantCoefficient (48000.0f, f.attackSeconds, 1.0f);
+          } },
+        { "autoRelease", 1.0f, [] (Fields& f, auto&)
+          {
+              f.releaseSeconds = 0.95f;
+              f.releaseCoefficient = timeConstantCoefficient (48000.0f, f.releaseSeconds, 1.0f);
+          } },
         { "ratioSmallUI", 9.0f, [] (Fields&, auto&) {} }, // the advanced interface is in force
     };
 
@@ -333,13 +341,17 @@ TEST (OversamplingFactor, AutomaticTimesUseTheFactorInForce)
     h.set ("autoAttack", 1.0f);
     h.set ("autoRelease", 1.0f);
 
-    const auto attack = (float) (4.0 * crest.smoothedAttackSeconds * 1000.0) / 1000.0f;
-    const auto release = (float) (4.0 * crest.smoothedReleaseSeconds * 1000.0) / 1000.0f;
+    // The analysis runs on the base-rate signal: its times are the times in force, and their
+    // coefficients are those of the oversampled rate.
+    const auto attack = (float) (crest.smoothedAttackSeconds * 1000.0) / 1000.0f;
+    const auto release = (float) (crest.smoothedReleaseSeconds * 1000.0) / 1000.0f;
     h.process (512, sine (48000.0, 0.5f, 1000.0, 300 * 512));
 
     EXPECT_FLOAT_EQ (stage.attackSeconds, attack);
     EXPECT_FLOAT_EQ (stage.releaseSeconds, release);
     EXPECT_NEAR (stage.attackSeconds, 0.05f, 0.002f);
+    EXPECT_EQ (stage.attackCoefficient, timeConstantCoefficient (48000.0f, stage.attackSeconds, 4.0f));
+    EXPECT_EQ (stage.releaseCoefficient, timeConstantCoefficient (48000.0f, stage.releaseSeconds, 4.0f));
 }
 
 //==============================================================================
@@ -486,6 +498,16 @@ TEST (Latency, FollowsThePathWhenItChanges)
     EXPECT_EQ (watcher.announced, expectedAnnouncements);
 }
 
+TEST (Latency, TheHostLearnsOfAChangeWithinTwentyFiveMilliseconds)
+{
+    // The processor's timer, on the message thread, reports a change of the path at its next
+    // tick: every 10 ms, so that with the message thread's own delay the host knows within
+    // 25 ms (a host compensates the old latency until then).
+    ProcessorHarness h;
+    EXPECT_TRUE (h.processor.isTimerRunning());
+    EXPECT_LE (h.processor.getTimerInterval(), 10);
+}
+
 TEST (Latency, IsKnownAsSoonAsAHostThreadHasPrepared)
 {
     // Hosts prepare the plug-in on threads of their own and read its latency right after, before
@@ -565,8 +587,9 @@ TEST (Latency, BypassedAudioIsLateByTheReportedLatency)
                 }
             }
 
+            // After the bypass's fade of 5 ms (240 samples) from the processed audio.
             for (int channel = 0; channel < 2; ++channel)
-                for (int i = 600; i < signal.getNumSamples(); ++i)
+                for (int i = 600 + 240; i < signal.getNumSamples(); ++i)
                     ASSERT_EQ (output.getSample (channel, i), signal.getSample (channel, i - latency)) << "channel " << channel << ", sample " << i;
         }
     }

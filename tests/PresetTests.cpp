@@ -1,5 +1,7 @@
-// The once-per-block parameter update: both interfaces, the simple interface's pinned values and
-// presets, the release modes' order of precedence, and what the host is told about it.
+// The per-piece parameter update: both interfaces, the simple interface's pinned values and
+// presets, the release modes' order of precedence, and what the host is told about it. The audio
+// uses a preset at once; its values reach the parameters (and so the host and the editor) from
+// the message thread, never from the audio thread.
 
 #include "ProcessorHarness.h"
 
@@ -29,6 +31,12 @@ void simpleBlock (ProcessorHarness& h, int numSamples = 480)
     h.process (numSamples, constant (0.0f));
 }
 
+/** What the processor's timer does on the message thread. */
+void messageThreadRound (ProcessorHarness& h)
+{
+    h.processor.timerCallback();
+}
+
 struct PresetCase
 {
     const char* name;
@@ -49,7 +57,7 @@ const PresetCase presetCases[] = {
 };
 } // namespace
 
-TEST (Presets, EachPresetIsReadBackFromTheParametersAfterOneBlock)
+TEST (Presets, EachPresetReachesTheParametersFromTheMessageThread)
 {
     for (const auto& preset : presetCases)
     {
@@ -68,7 +76,14 @@ TEST (Presets, EachPresetIsReadBackFromTheParametersAfterOneBlock)
             h.set (id, 1.0f);
 
         choosePreset (h, preset.name);
+
+        // The audio thread writes nothing.
         simpleBlock (h);
+
+        for (const auto& [id, value] : before)
+            EXPECT_NEAR (h.get (id), value, 1.0e-3f) << id;
+
+        messageThreadRound (h);
 
         for (const auto& [id, value] : before)
         {
@@ -93,36 +108,35 @@ TEST (Presets, EachPresetIsReadBackFromTheParametersAfterOneBlock)
     }
 }
 
-TEST (Presets, KickDrumAfterGuitarReachesTheGainComputerFromTheNextBlock)
+TEST (Presets, APresetReachesTheGainComputerInTheNextBlock)
 {
     ProcessorHarness h;
     choosePreset (h, "Guitar");
     simpleBlock (h);
-    simpleBlock (h);
+    messageThreadRound (h);
 
     const auto& stage = h.processor.compressor.reductionStage;
     EXPECT_NEAR (stage.ratio, 1.3f, 1.0e-4f);
+    EXPECT_NEAR (stage.attackSeconds, 0.03f, 1.0e-6f);
 
+    // Before the message thread has written the preset's values, the block runs with them.
     choosePreset (h, "Kick Drum");
     simpleBlock (h);
 
-    EXPECT_FLOAT_EQ (h.get ("ratioSmallUI"), 5.0f);
-    EXPECT_NEAR (h.get ("attackSmallUI"), 8.0f, 1.0e-3f);
-    EXPECT_NEAR (h.get ("releaseSmallUI"), 100.0f, 1.0e-3f);
-
-    // This block still ran with what the parameters held when it started.
-    EXPECT_NEAR (stage.ratio, 1.3f, 1.0e-4f);
-    EXPECT_NEAR (stage.attackSeconds, 0.03f, 1.0e-6f);
-
-    simpleBlock (h);
     EXPECT_FLOAT_EQ (stage.ratio, 5.0f);
     EXPECT_FLOAT_EQ (stage.slope, -0.8f);
     EXPECT_NEAR (stage.attackSeconds, 0.008f, 1.0e-6f);
     EXPECT_NEAR (stage.releaseSeconds, 0.1f, 1.0e-6f);
     EXPECT_EQ (stage.attackCoefficient, timeConstantCoefficient (48000.0f, stage.attackSeconds, 1.0f));
+    EXPECT_NEAR (h.get ("ratioSmallUI"), 1.3f, 1.0e-4f);
+
+    messageThreadRound (h);
+    EXPECT_FLOAT_EQ (h.get ("ratioSmallUI"), 5.0f);
+    EXPECT_NEAR (h.get ("attackSmallUI"), 8.0f, 1.0e-3f);
+    EXPECT_NEAR (h.get ("releaseSmallUI"), 100.0f, 1.0e-3f);
 }
 
-TEST (Presets, PinnedValuesOverrideTheHostFromTheSecondBlock)
+TEST (Presets, PinnedValuesOverrideTheHostAtOnce)
 {
     ProcessorHarness h;
     h.set ("autoThresholdSmallUI", 1.0f);
@@ -131,13 +145,12 @@ TEST (Presets, PinnedValuesOverrideTheHostFromTheSecondBlock)
 
     simpleBlock (h);
     const auto& stage = h.processor.compressor.reductionStage;
-    EXPECT_FLOAT_EQ (stage.reductionLimitDb, -20.0f); // read before the pinning wrote it
-    EXPECT_FLOAT_EQ (stage.thresholdDb, -33.0f);      // never an automatic threshold here
+    EXPECT_FLOAT_EQ (stage.reductionLimitDb, -60.0f);
+    EXPECT_FLOAT_EQ (stage.thresholdDb, -33.0f); // never an automatic threshold here
+
+    messageThreadRound (h);
     EXPECT_EQ (h.get ("autoThresholdSmallUI"), 0.0f);
     EXPECT_EQ (h.get ("limitGrSmallUI"), -60.0f);
-
-    simpleBlock (h);
-    EXPECT_FLOAT_EQ (stage.reductionLimitDb, -60.0f);
 }
 
 TEST (Presets, SimpleInterfaceAlwaysMixesFullyWetInTheSameBlock)
@@ -155,13 +168,14 @@ TEST (Presets, SimpleInterfaceAlwaysMixesFullyWetInTheSameBlock)
     const auto a = automated.process (512, sine (48000.0, 0.9f, 440.0));
     const auto b = untouched.process (512, sine (48000.0, 0.9f, 440.0));
 
+    messageThreadRound (automated);
     EXPECT_EQ (automated.get ("mixSmallUI"), 1.0f);
 
     for (int i = 0; i < 512; ++i)
         ASSERT_EQ (a.getSample (0, i), b.getSample (0, i)) << i;
 }
 
-TEST (Presets, AutomaticTakesEffectFromTheSecondBlock)
+TEST (Presets, AutomaticTakesEffectInTheNextBlock)
 {
     ProcessorHarness h;
     h.set ("attackSmallUI", 3.0f);
@@ -170,16 +184,14 @@ TEST (Presets, AutomaticTakesEffectFromTheSecondBlock)
     const auto& stage = h.processor.compressor.reductionStage;
     const auto& crest = h.processor.compressor.crestFactorDetector;
 
-    h.process (480, sine (48000.0, 0.5f, 440.0));
-    EXPECT_NEAR (stage.attackSeconds, 0.003f, 1.0e-6f); // the switches were still off
-
-    for (int block = 0; block < 3; ++block)
+    for (int block = 0; block < 4; ++block)
     {
-        // The times in force come from the analysis of earlier blocks.
+        // The times in force come from the analysis of earlier cells (before any, a sine's);
+        // blocks of one cell each.
         const auto attack = (float) (crest.smoothedAttackSeconds * 1000.0) / 1000.0f;
         const auto release = (float) (crest.smoothedReleaseSeconds * 1000.0) / 1000.0f;
 
-        h.process (480, sine (48000.0, 0.5f, 440.0, (block + 1) * 480));
+        h.process (512, sine (48000.0, 0.5f, 440.0, block * 512));
         EXPECT_FLOAT_EQ (stage.attackSeconds, attack);
         EXPECT_FLOAT_EQ (stage.releaseSeconds, release);
         EXPECT_FLOAT_EQ (stage.ratio, 20.0f - ((-15.0f + 60.0f) * 19.0f) / 60.0f); // automatic knee and ratio
@@ -188,19 +200,30 @@ TEST (Presets, AutomaticTakesEffectFromTheSecondBlock)
 
 TEST (Presets, WritesAreAnnouncedOnlyWhenTheValueChanges)
 {
-    // From the defaults (every pinned switch off), ten blocks with a preset: each value the preset
-    // changes is announced once, with its final value; a switch that the pinning turns off and
-    // the preset on again is never announced off.
+    // From the defaults (every pinned switch off), ten blocks and message-thread rounds with a
+    // preset: each value the preset changes is announced once, with its final value; a switch
+    // that the pinning turns off and the preset on again is never announced off.
     for (const auto& preset : presetCases)
     {
         SCOPED_TRACE (preset.name);
         ProcessorHarness h;
+
+        // Back to the defaults, which the harness's first round moved to the default preset's.
+        for (auto* id : { "ratioSmallUI", "attackSmallUI", "releaseSmallUI", "kneeSmallUI" })
+            h.parameter (id).setValueNotifyingHost (h.parameter (id).getDefaultValue());
+
+        for (auto* id : pinnedSwitches)
+            h.set (id, 0.0f);
+
         choosePreset (h, preset.name);
 
         HostNotifications notifications (h.processor);
 
         for (int block = 0; block < 10; ++block)
+        {
             simpleBlock (h);
+            messageThreadRound (h);
+        }
 
         for (auto* id : { "ratioSmallUI", "attackSmallUI", "releaseSmallUI", "kneeSmallUI" })
         {
@@ -224,13 +247,15 @@ TEST (Presets, WritesAreAnnouncedOnlyWhenTheValueChanges)
     }
 }
 
-TEST (Presets, WithSteadySettingsABlockWritesNothing)
+TEST (Presets, TheAudioThreadNeverWritesAndSteadySettingsWriteNothing)
 {
-    // Whatever the host or a preset change moved, one block brings the pinned and preset values
-    // back, each announced once; from then on the simple interface announces nothing.
+    // Whatever the host or a preset change moved, one message-thread round brings the pinned and
+    // preset values back, each announced once; from then on nothing is announced. Blocks alone
+    // never announce anything.
     ProcessorHarness h;
     choosePreset (h, "Automatic");
     simpleBlock (h);
+    messageThreadRound (h);
 
     h.set ("autoThresholdSmallUI", 1.0f); // host automation of a pinned switch
     h.set ("mixSmallUI", 0.3f);
@@ -238,7 +263,13 @@ TEST (Presets, WithSteadySettingsABlockWritesNothing)
     choosePreset (h, "Kick Drum");
 
     HostNotifications notifications (h.processor);
-    simpleBlock (h);
+
+    for (int block = 0; block < 10; ++block)
+        simpleBlock (h);
+
+    EXPECT_TRUE (notifications.counts.empty());
+
+    messageThreadRound (h);
 
     const std::pair<const char*, std::vector<float>> expected[] = {
         { "autoThresholdSmallUI", { 0.0f } },
@@ -256,7 +287,10 @@ TEST (Presets, WithSteadySettingsABlockWritesNothing)
     notifications.clear();
 
     for (int block = 0; block < 10; ++block)
+    {
         simpleBlock (h);
+        messageThreadRound (h);
+    }
 
     EXPECT_TRUE (notifications.counts.empty());
 }
@@ -325,8 +359,8 @@ TEST (Presets, AdvancedReleaseModesInOrderOfPrecedence)
         { "host tempo before typed tempo", false, true, true, 200.0f, true, 0.3f },
         { "typed tempo before release hold", false, false, true, 200.0f, true, 0.25f },
         { "release hold before automatic", false, false, false, 200.0f, true, held },
-        { "a hold of exactly 1 ms is off", false, false, false, 1.0f, true, 0.0f },
-        { "automatic", false, false, false, 0.0f, true, 0.0f },
+        { "a hold of exactly 1 ms is off", false, false, false, 1.0f, true, 0.95f }, // a sine's times until a signal is heard
+        { "automatic", false, false, false, 0.0f, true, 0.95f },
         { "manual", false, false, false, 1.0f, false, 0.1f },
     };
 

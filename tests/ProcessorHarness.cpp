@@ -17,6 +17,11 @@ ProcessorHarness::ProcessorHarness (double rate,
     processor.setPlayHead (&playHead);
     processor.setRateAndBufferSizeDetails (sampleRate, blockSize);
     processor.prepareToPlay (sampleRate, blockSize);
+
+    // What the processor's timer does on the message thread soon after a host has made it: the
+    // simple interface's preset values in its parameters, so that a later round writes only
+    // what a test changes.
+    processor.timerCallback();
 }
 
 juce::RangedAudioParameter& ProcessorHarness::parameter (const juce::String& id) const

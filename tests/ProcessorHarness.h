@@ -1,6 +1,7 @@
 #pragma once
 
 #include "HostNotifications.h"
+#include "MusicSignal.h"
 
 #include "engine/PluginProcessor.h"
 

@@ -351,3 +351,60 @@ TEST (RealTime, SwitchingTheFactorOrThePathBetweenBlocksNeitherAllocatesNorLocks
     EXPECT_EQ (counter.allocations(), 0);
     EXPECT_EQ (counter.locks(), 0);
 }
+
+TEST (RealTime, PresetChangesAndEveryAutomaticSettingNeitherAllocateNorLock)
+{
+    // Each preset of the simple interface, and every automatic setting and release mode of the
+    // advanced one switched on and off between blocks of changing sizes: the audio thread
+    // writes no parameter (the framework would lock for the host's listeners) and allocates
+    // nothing. The presets' values reach the parameters from the message thread.
+    ProcessorHarness h;
+    h.playHead.set (120.0, 0.0);
+
+    std::vector<std::vector<std::pair<const char*, float>>> steps;
+
+    for (int preset = 0; preset < 9; ++preset)
+        steps.push_back ({ { "presetChoicesSmallUI", (float) preset } });
+
+    steps.push_back ({ { "oversampleSmallUI", 1.0f }, { "presetChoicesSmallUI", 4.0f } });
+    steps.push_back ({ { "simpleInterface", 0.0f } });
+
+    for (const auto* id : { "autoAttack", "autoRelease", "autoThreshold", "autoKnee", "makeup", "holdReleaseSync", "syncReleaseToBpm", "setManualBPM" })
+    {
+        steps.push_back ({ { id, 1.0f } });
+        steps.push_back ({ { id, 0.0f } });
+    }
+
+    steps.push_back ({ { "releaseHold", 120.0f }, { "autoAttack", 1.0f }, { "autoRelease", 1.0f }, { "autoThreshold", 1.0f } });
+    steps.push_back ({ { "oversampling", 1.0f }, { "autoKnee", 1.0f }, { "makeup", 1.0f } });
+    steps.push_back ({ { "simpleInterface", 1.0f }, { "presetChoicesSmallUI", 6.0f } });
+
+    const int blockSizes[] = { 512, 37, 300, 1, 128 };
+    juce::MidiBuffer midi;
+
+    for (int warmUp = 0; warmUp < 4; ++warmUp)
+        h.process (512, sine (48000.0, 0.8f, 440.0));
+
+    AudioThreadCounter counter;
+
+    for (int round = 0; round < 2; ++round)
+    {
+        for (size_t step = 0; step < steps.size(); ++step)
+        {
+            counter.pause();
+
+            for (const auto& [id, value] : steps[step])
+                h.set (id, value);
+
+            const auto size = blockSizes[step % std::size (blockSizes)];
+            auto audio = h.makeSignal (size, sine (48000.0, 0.8f, 440.0, (int) step * 512), sine (48000.0, 0.9f, 90.0));
+            counter.resume();
+
+            for (int block = 0; block < 3; ++block)
+                h.processor.processBlock (audio, midi);
+        }
+    }
+
+    EXPECT_EQ (counter.allocations(), 0);
+    EXPECT_EQ (counter.locks(), 0);
+}

@@ -26,16 +26,7 @@ namespace
     part of the curve, attack and release, and digital silence. The side-chain is louder. */
 float testSignal (int channel, int sample, bool sidechain)
 {
-    const auto hash = [] (std::uint32_t x)
-    {
-        x ^= x >> 16;
-        x *= 0x7feb352dU;
-        x ^= x >> 15;
-        x *= 0x846ca68bU;
-        x ^= x >> 16;
-        return (float) (x & 0xffffff) / (float) 0x800000 - 1.0f;
-    };
-
+    const auto hash = hashedNoise;
     const int section = (sample / 3000) % 8;
 
     if (section == 5)
@@ -268,7 +259,7 @@ TEST (ReferenceSignalPath, ProcessBlockGivesTheReferencesBitsAtEveryFactorAndSet
             {
                 juce::MidiBuffer midi;
                 h.processor.processBlockBypassed (input, midi);
-                reference.reference.processBlockBypassed (reference.harness.processor, expected);
+                reference.reference.processBlockBypassed (reference.harness.processor, expected, reference.harness.blockSize, reference.harness.sampleRate);
             }
             else
             {

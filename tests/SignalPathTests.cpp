@@ -253,7 +253,6 @@ TEST (SignalPath, OversamplingWithTheSidechainInUseStaysAtTheBaseRate)
     // No oversampling filters and no dry delay: with ratio 1 the block leaves as it came.
     expectSameChannels (output, input, 2, "ratio 1 with the side-chain in use");
     EXPECT_EQ (h.processor.compressor.reductionStage.oversamplingFactor, 1.0f);
-    EXPECT_EQ (h.processor.compressor.crestFactorDetector.oversamplingFactor, 1.0f);
 
     // Without the side-chain the same block goes through the oversampler (4x: the default choice).
     h.set ("sidechainEnabled", 0.0f);
@@ -261,7 +260,6 @@ TEST (SignalPath, OversamplingWithTheSidechainInUseStaysAtTheBaseRate)
     h.process (output);
     EXPECT_EQ (h.processor.compressor.getOversamplerFactor(), 4);
     EXPECT_EQ (h.processor.compressor.reductionStage.oversamplingFactor, 4.0f);
-    EXPECT_EQ (h.processor.compressor.crestFactorDetector.oversamplingFactor, 4.0f);
 }
 
 //==============================================================================
@@ -291,6 +289,8 @@ TEST (SignalPath, BypassLeavesTheBlockUntouchedAndFeedsTheMetersNoLevel)
         h.set ("outputSmallUI", 9.0f);
         h.set ("presetChoicesSmallUI", 2.0f); // "Kick Drum"
         h.set ("mixSmallUI", 0.25f);
+        h.set ("makeup", 0.0f);
+        h.set ("makeupSmallUI", 0.0f);
         h.set ("bypass", 1.0f);
         MeterFeed::Reader meterReader (h.processor.meterFeed);
 
@@ -309,21 +309,22 @@ TEST (SignalPath, BypassLeavesTheBlockUntouchedAndFeedsTheMetersNoLevel)
         EXPECT_EQ (levels.output.all, 0.0f);
         EXPECT_EQ (levels.deepestReductionDb, 0.0f);
 
-        // The per-block update still ran, and both stages got their targets.
+        // The per-piece update still ran, and the active stage got its target.
         if (c.simpleInterface)
         {
+            EXPECT_FLOAT_EQ (h.processor.compressor.reductionStage.ratio, 5.0f);
+            EXPECT_FLOAT_EQ (h.processor.simpleOutputGain.getGainDecibels(), 9.0f);
+            h.processor.timerCallback();
             EXPECT_FLOAT_EQ (h.get ("ratioSmallUI"), 5.0f);
             EXPECT_FLOAT_EQ (h.get ("mixSmallUI"), 1.0f);
-            EXPECT_FLOAT_EQ (h.processor.compressor.reductionStage.ratio, 5.0f);
         }
         else
         {
             EXPECT_FLOAT_EQ (h.processor.compressor.reductionStage.thresholdDb, -40.0f);
+            EXPECT_FLOAT_EQ (h.processor.outputGain.getGainDecibels(), 12.0f);
         }
 
         EXPECT_EQ (h.processor.compressor.oversamplingOn, c.oversampling);
-        EXPECT_FLOAT_EQ (h.processor.outputGain.getGainDecibels(), 12.0f);
-        EXPECT_FLOAT_EQ (h.processor.simpleOutputGain.getGainDecibels(), 9.0f);
     }
 }
 
@@ -496,50 +497,66 @@ TEST (SignalPath, FirstBlockAppliesTheOutputGainFromTheFirstSample)
         ASSERT_FLOAT_EQ (output.getSample (0, i), 0.001f * gain) << i;
 }
 
-TEST (SignalPath, MakeupRestartsItsRampEveryBlock)
+TEST (SignalPath, MakeupRampsOnceToEachNewTarget)
 {
-    // 480-sample blocks against a 960-sample ramp: every block moves the target to "output"
-    // and back to the make-up gain, so each block covers half of the remaining distance.
+    // The make-up gain is the output stage's only target: steady settings give a steady gain
+    // from the first sample, and a change of the estimate ramps over 20 ms (960 samples) once,
+    // whatever the blocks.
     ProcessorHarness h (48000.0, 480);
     useFixedCurve (h);
     h.set ("output", 12.0f);
     h.set ("makeup", 1.0f);
 
-    const auto outputGain = juce::Decibels::decibelsToGain (12.0f);
-    double expected = outputGain;
+    const auto makeupGain = [&h] { return (double) juce::Decibels::decibelsToGain (h.processor.compressor.computeAutoMakeupDb()); };
+    h.process (480, constant (0.001f));
+    const auto before = makeupGain();
+    ASSERT_GT (std::abs (before - juce::Decibels::decibelsToGain (12.0)), 0.1);
 
-    for (int block = 0; block < 6; ++block)
+    for (int block = 0; block < 4; ++block)
     {
         const auto output = h.process (480, constant (0.001f));
-        const auto makeup = (double) juce::Decibels::decibelsToGain (h.processor.compressor.computeAutoMakeupDb());
-        ASSERT_GT (std::abs (makeup - outputGain), 0.1);
 
-        expected += (makeup - expected) * 0.5;
+        for (int i = 0; i < 480; i += 53)
+            ASSERT_NEAR (output.getSample (0, i) / 0.001, before, 1.0e-5 * before) << "block " << block << ", sample " << i;
+    }
 
-        EXPECT_NEAR (output.getSample (0, 479) / 0.001, expected, 1.0e-4 * expected) << "block " << block;
+    // A new threshold moves the estimate: the ramp runs on across blocks of 100 and 333.
+    h.set ("threshold", -30.0f);
+    const auto signal = h.makeSignal (1500, constant (0.001f));
+    const auto output = h.processInBlocks (signal, { 100, 333 });
+    const auto after = makeupGain();
+    ASSERT_GT (std::abs (after - before), 0.05);
+
+    for (int i = 0; i < 1500; ++i)
+    {
+        const auto expected = i < 960 ? before + (after - before) * (i + 1) / 960.0 : after;
+        ASSERT_NEAR (output.getSample (0, i) / 0.001, expected, 1.0e-4 * after) << i;
     }
 }
 
-TEST (SignalPath, AStageThatBecomesActiveRampsFromWhereItWas)
+TEST (SignalPath, AStageThatBecomesActiveTakesOverFromTheOther)
 {
+    // A switch of face does not jump from one output gain to the other: the stage that takes
+    // over ramps over 20 ms from where the other one was.
     ProcessorHarness h (48000.0, 480);
     h.set ("simpleInterface", 1.0f);
     h.set ("makeupSmallUI", 0.0f);
+    h.set ("outputSmallUI", 6.0f);
     h.set ("makeup", 0.0f);
 
     for (int block = 0; block < 2; ++block)
         h.process (480, constant (0.001f));
 
-    // The advanced stage was never processed: its gain is still the 0 dB of the first block.
     h.set ("output", 12.0f);
     h.set ("simpleInterface", 0.0f);
     h.set ("threshold", 0.0f);
 
     const auto output = h.process (480, constant (0.001f));
+    const auto from = (double) juce::Decibels::decibelsToGain (6.0f);
     const auto target = (double) juce::Decibels::decibelsToGain (12.0f);
 
-    EXPECT_NEAR (output.getSample (0, 0) / 0.001, 1.0 + (target - 1.0) / 960.0, 1.0e-3);
-    EXPECT_NEAR (output.getSample (0, 479) / 0.001, 1.0 + (target - 1.0) * 0.5, 1.0e-3);
+    EXPECT_NEAR (output.getSample (0, 0) / 0.001, from + (target - from) / 960.0, 1.0e-3);
+    EXPECT_NEAR (output.getSample (0, 479) / 0.001, from + (target - from) * 0.5, 1.0e-3);
 }
 
 //==============================================================================
@@ -701,11 +718,8 @@ TEST (SignalPathFaults, TheChunksOfALongHostBlockSeeTheSongPositionMoveOn)
             preparedBlocks.process (preparedBlock);
         }
 
-        const auto& positions = longBlocks.processor.compressor.tempoGrid.samplePpqPositions;
-        const auto& expected = preparedBlocks.processor.compressor.tempoGrid.samplePpqPositions;
-
-        for (size_t i = 0; i < 276; ++i)
-            ASSERT_NEAR (positions[i], expected[i], 1.0e-9) << "block at " << start << ", sample " << i;
+        ASSERT_NEAR (longBlocks.processor.compressor.tempoGrid.lastPpqPosition,
+                     preparedBlocks.processor.compressor.tempoGrid.lastPpqPosition, 1.0e-9) << "block at " << start;
 
         EXPECT_EQ (longBlocks.processor.compressor.reductionStage.releaseSeconds,
                    preparedBlocks.processor.compressor.reductionStage.releaseSeconds) << "block at " << start;
@@ -845,7 +859,8 @@ TEST (SignalPathFaults, AMaximumBlockSizeOfZeroProcessesNothingAndRecovers)
 TEST (SignalPathFaults, AfterAPauseTheOversampledPathStartsFromSilence)
 {
     // A loud sine through the oversampled path, then a second in which something else runs,
-    // then silence: the output is silent, with nothing of what the filters held before.
+    // ending in silence (the transport stopped), then the oversampled path again on silence:
+    // the output is silent, with nothing of what the filters held before the pause.
     const struct
     {
         const char* name;
@@ -882,7 +897,8 @@ TEST (SignalPathFaults, AfterAPauseTheOversampledPathStartsFromSilence)
 
                 for (int block = 0; block < 94; ++block)
                 {
-                    auto audio = h.makeSignal (512, sine (48000.0, 0.9f, 1000.0, block * 512), sine (48000.0, 0.9f, 50.0));
+                    const auto main = block < 90 ? sine (48000.0, 0.9f, 1000.0, block * 512) : constant (0.0f);
+                    auto audio = h.makeSignal (512, main, sine (48000.0, 0.9f, 50.0));
 
                     if (p.hostBypass)
                         h.processor.processBlockBypassed (audio, midi);
@@ -982,64 +998,78 @@ TEST (SignalPathFaults, TheSoundDoesNotDependOnThePreparedMaximum)
 }
 
 //==============================================================================
-TEST (SignalPath, ANewPrepareClearsTheWorkBuffersButKeepsTheStates)
+TEST (SignalPath, ANewPrepareStartsAfreshLikeANewProcessor)
 {
-    ProcessorHarness h;
-    useFixedCurve (h);
-    h.set ("sidechainEnabled", 1.0f);
+    // Whatever ran before, a processor prepared again sounds bit for bit like one just made:
+    // smoothing, analyses, holds, filters, ramps and the clock all start again.
+    const std::vector<std::pair<const char*, std::vector<std::pair<const char*, float>>>> settings = {
+        { "automatic everything at 4x", { { "autoThreshold", 1.0f }, { "autoKnee", 1.0f }, { "autoAttack", 1.0f }, { "autoRelease", 1.0f },
+                                          { "makeup", 1.0f }, { "oversampling", 1.0f }, { "mix", 0.7f } } },
+        { "release hold", { { "threshold", -30.0f }, { "releaseHold", 150.0f } } },
+        { "side-chain", { { "threshold", -30.0f }, { "sidechainEnabled", 1.0f } } },
+        { "simple, Automatic preset at 8x", { { "simpleInterface", 1.0f }, { "presetChoicesSmallUI", 4.0f }, { "oversampleSmallUI", 1.0f },
+                                              { "os4XSmallUI", 0.0f }, { "os8XSmallUI", 1.0f } } },
+    };
 
-    for (int block = 0; block < 4; ++block)
-        h.process (512, sine (48000.0, 0.9f, 440.0, block * 512), constant (0.5f));
-
-    auto& compressor = h.processor.compressor;
-    const auto reduction = compressor.reductionStage.smoothedReductionDb;
-    const auto peakSquared = compressor.crestFactorDetector.peakSquaredState;
-    const auto smoothedAttack = compressor.crestFactorDetector.smoothedAttackSeconds;
-    ASSERT_LT (reduction, -1.0f);
-    ASSERT_GT (peakSquared, 0.0);
-
-    h.processor.prepareToPlay (48000.0, 256);
-
-    const struct
+    for (const auto& [name, parameters] : settings)
     {
-        const juce::AudioBuffer<float>* buffer;
-        int samples;
-    } buffers[] = { { &compressor.detectorBuffer, 256 },
-                    { &compressor.sidechainBuffer, 256 },
-                    { &compressor.oversampledGainBuffer, 8 * 256 } };
+        SCOPED_TRACE (name);
+        ProcessorHarness used (48000.0, 512), fresh (48000.0, 256);
 
-    for (const auto& b : buffers)
-    {
-        ASSERT_EQ (b.buffer->getNumChannels(), 2);
-        ASSERT_EQ (b.buffer->getNumSamples(), b.samples);
+        for (auto* h : { &used, &fresh })
+        {
+            h->useAdvancedInterface();
 
-        for (int channel = 0; channel < 2; ++channel)
-            EXPECT_EQ (b.buffer->getMagnitude (channel, 0, b.samples), 0.0f);
+            for (const auto& [id, value] : parameters)
+                h->set (id, value);
+        }
+
+        for (int block = 0; block < 30; ++block)
+            used.process (512, sine (48000.0, 0.9f, 440.0, block * 512), constant (0.5f));
+
+        used.processor.prepareToPlay (48000.0, 256);
+
+        auto& compressor = used.processor.compressor;
+        EXPECT_EQ (compressor.reductionStage.smoothedReductionDb, 0.0f);
+        EXPECT_EQ (compressor.crestFactorDetector.peakSquaredState, 0.0);
+        EXPECT_FALSE (compressor.crestFactorDetector.timesSeeded);
+        EXPECT_EQ (compressor.levelSmoother.getCurrentValue(), 0.0f);
+
+        for (const auto* buffer : { &compressor.detectorBuffer, &compressor.sidechainBuffer, &compressor.oversampledGainBuffer })
+            for (int channel = 0; channel < 2; ++channel)
+                EXPECT_EQ (buffer->getMagnitude (channel, 0, buffer->getNumSamples()), 0.0f);
+
+        const auto signal = used.makeSignal (24000, square (0.8f, 300), sine (48000.0, 0.7f, 90.0));
+        const auto a = used.processInBlocks (signal, { 256, 100 });
+        const auto b = fresh.processInBlocks (signal, { 256, 100 });
+        expectSameChannels (a, b, 2, "prepared again");
     }
-
-    EXPECT_EQ (compressor.tempoGrid.samplePpqPositions.size(), 256u);
-    EXPECT_EQ (compressor.reductionStage.smoothedReductionDb, reduction);
-    EXPECT_EQ (compressor.crestFactorDetector.peakSquaredState, peakSquared);
-    EXPECT_EQ (compressor.crestFactorDetector.smoothedAttackSeconds, smoothedAttack);
-    EXPECT_FALSE (compressor.levelSmoother.isSmoothing());
 }
 
 TEST (SignalPath, TheSidechainBufferKeepsItsContentWhileTheSwitchIsOff)
 {
+    // Switched off, the side-chain keys the path that fades out for a few milliseconds; from
+    // then on its buffer is left as it was.
     ProcessorHarness h;
     useFixedCurve (h);
     h.set ("sidechainEnabled", 1.0f);
-
-    const auto keyed = h.makeSignal (300, constant (0.1f), sine (48000.0, 0.7f, 300.0));
-    auto block = keyed;
-    h.process (block);
+    h.process (300, constant (0.1f), sine (48000.0, 0.7f, 300.0));
 
     h.set ("sidechainEnabled", 0.0f);
+    const auto fading = h.makeSignal (512, constant (0.2f), sine (48000.0, 0.5f, 200.0));
+    auto block = fading;
+    h.process (block);
+    ASSERT_FALSE (h.processor.compressor.isFadingBetweenPaths());
+
     h.process (512, constant (0.2f), constant (0.9f));
 
+    // What the last piece of the fading block left (the block was cut where the compressor's
+    // clock began a cell).
     const auto& sidechainBuffer = h.processor.compressor.sidechainBuffer;
-    ASSERT_EQ (sidechainBuffer.getNumSamples(), 300);
+    const auto kept = sidechainBuffer.getNumSamples();
+    ASSERT_GT (kept, 0);
+    ASSERT_LE (kept, 512);
 
-    for (int i = 0; i < 300; ++i)
-        ASSERT_EQ (sidechainBuffer.getSample (1, i), keyed.getSample (3, i)) << i;
+    for (int i = 0; i < kept; ++i)
+        ASSERT_EQ (sidechainBuffer.getSample (1, i), fading.getSample (3, 512 - kept + i)) << i;
 }

@@ -95,10 +95,11 @@ TEST (TempoSync, AHostTempoThatIsNotUsableIsIgnored)
 
             if (beatGrid)
             {
-                // The grid runs on at the last usable tempo: 1 / 24000 quarter note per sample.
-                const auto& positions = compressor.tempoGrid.samplePpqPositions;
-                EXPECT_EQ (positions[0], 9.0);
-                EXPECT_NEAR (positions[479], 9.0 + 479.0 / 24000.0, 1.0e-12);
+                // The grid runs on at the last usable tempo, 1 / 24000 quarter note per sample,
+                // over the block's last step (64 samples from 416), from the host's position (a
+                // host tempo that is not usable cannot move it on to the step's start).
+                EXPECT_TRUE (compressor.tempoGrid.hasLastPosition);
+                EXPECT_NEAR (compressor.tempoGrid.lastPpqPosition, 9.0 + 63.0 / 24000.0, 1.0e-12);
             }
             else
             {
@@ -286,8 +287,9 @@ TEST (TypedTempo, TheHostHearsOfATypedTempoOnlyWhenItChangesBpm)
 //==============================================================================
 namespace
 {
-/** Stores one position with a one-sample block, then lets the next one-sample block decide
-    from it: the beat-grid hold decides from the positions the previous block stored. */
+/** The beat-grid hold decides at the start of each step of the compressor's clock (64 samples
+    at 48 kHz) from the position of the last sample of the step before: a step whose last sample
+    lies at the given position, then one sample that begins the next step. */
 bool isHeldAfterPosition (double ppq, bool shifted, float syncChoice)
 {
     ProcessorHarness h (48000.0, 480);
@@ -297,6 +299,9 @@ bool isHeldAfterPosition (double ppq, bool shifted, float syncChoice)
     h.set ("syncChoices", syncChoice);
     h.set ("release", 100.0f);
 
+    const int step = h.processor.compressor.grid.stepLength();
+    h.playHead.set (120.0, ppq - 1.0);
+    h.process (step - 1, constant (0.0f));
     h.playHead.set (120.0, ppq);
     h.process (1, constant (0.0f));
     h.playHead.set (120.0, ppq + 1.0 / 24000.0);
@@ -339,13 +344,16 @@ TEST (BeatGridHold, HoldsDuringOneHalfOfEveryPeriod)
 TEST (BeatGridHold, AlternatesAsTheSongPlays)
 {
     // Note value 0.5: a period of 0.25 quarter note (125 ms at 120 bpm), 480-sample blocks of
-    // 0.02 quarter note each.
+    // 0.02 quarter note each. After each block the release in force is the one decided at the
+    // last step that began in it, from the position of the sample before that step.
     ProcessorHarness h (48000.0, 480);
     h.useAdvancedInterface();
     h.set ("holdReleaseSync", 1.0f);
     h.set ("syncChoices", noteHalf);
     h.set ("release", 100.0f);
 
+    const int step = h.processor.compressor.grid.stepLength();
+    ASSERT_EQ (step, 64);
     int heldBlocks = 0, changes = 0;
     bool wasHeld = true;
 
@@ -358,11 +366,12 @@ TEST (BeatGridHold, AlternatesAsTheSongPlays)
         if (block == 0)
             continue;
 
-        const auto lastStored = 0.02 * (block - 1) - 1.0 + 479.0 / 24000.0;
-        const auto phase = lastStored - 0.25 * std::floor (lastStored / 0.25);
+        const int lastStepStart = (480 * block + 479) / step * step;
+        const auto positionBefore = -1.0 + (lastStepStart - 1) / 24000.0;
+        const auto phase = positionBefore - 0.25 * std::floor (positionBefore / 0.25);
         const bool isHeld = h.processor.compressor.reductionStage.releaseSeconds == held;
 
-        ASSERT_EQ (isHeld, phase < 0.125) << "block " << block << ", position " << lastStored;
+        ASSERT_EQ (isHeld, phase < 0.125) << "block " << block << ", position " << positionBefore;
         heldBlocks += isHeld ? 1 : 0;
         changes += isHeld != wasHeld ? 1 : 0;
         wasHeld = isHeld;
@@ -372,7 +381,7 @@ TEST (BeatGridHold, AlternatesAsTheSongPlays)
     EXPECT_NEAR (heldBlocks, 100, 10);
 }
 
-TEST (BeatGridHold, StoresThePositionOfEverySampleOfTheBlock)
+TEST (BeatGridHold, KeepsThePositionOfTheLastSampleSeen)
 {
     ProcessorHarness h (48000.0, 480);
     h.useAdvancedInterface();
@@ -380,56 +389,56 @@ TEST (BeatGridHold, StoresThePositionOfEverySampleOfTheBlock)
     h.playHead.set (120.0, 10.0);
     h.process (480, constant (0.0f));
 
-    const auto& positions = h.processor.compressor.tempoGrid.samplePpqPositions;
-    ASSERT_EQ (positions.size(), 480u);
-
-    for (size_t i = 0; i < 480; ++i)
-        ASSERT_NEAR (positions[i], 10.0 + (double) i / 24000.0, 1.0e-12) << i;
-
-    EXPECT_LT (positions.back(), 10.02);
+    EXPECT_TRUE (h.processor.compressor.tempoGrid.hasLastPosition);
+    EXPECT_NEAR (h.processor.compressor.tempoGrid.lastPpqPosition, 10.0 + 479.0 / 24000.0, 1.0e-12);
     EXPECT_EQ (h.processor.compressor.tempoGrid.currentPosition.bpm, 120.0);
 }
 
 //==============================================================================
 TEST (ReleaseHold, HoldsForTheHoldTimeAfterTheReductionLastDeepened)
 {
-    // "releaseHold" 200 ms, "release" 100 ms, 480-sample blocks of 10 ms at 48 kHz.
+    // "releaseHold" 201 ms, "release" 100 ms, decided at the start of each step of the
+    // compressor's clock: 64 samples, 4/3 ms at 48 kHz; one step per block here.
     ProcessorHarness h (48000.0, 480);
     h.useAdvancedInterface();
-    h.set ("releaseHold", 200.0f);
+    h.set ("releaseHold", 201.0f);
     h.set ("release", 100.0f);
 
     const auto& compressor = h.processor.compressor;
     const auto& stage = compressor.reductionStage;
+    constexpr double stepMs = 64.0 / 48.0;
 
-    h.process (480, constant (0.9f)); // the reduction deepens
+    h.process (64, constant (0.9f)); // the reduction deepens
     const auto deepest = stage.smoothedReductionDb;
     ASSERT_LT (deepest, -6.0f);
 
-    for (int block = 1; block <= 31; ++block)
+    for (int step = 1; step <= 226; ++step)
     {
-        h.process (480, constant (0.0f));
+        h.process (64, constant (0.0f));
 
-        if (block <= 20)
+        if (step <= 151)
         {
-            // Re-armed by the previous block's deeper reduction, then counting 10 ms per block.
-            ASSERT_EQ (stage.releaseSeconds, held) << block;
-            ASSERT_EQ (stage.smoothedReductionDb, deepest) << block;
-            ASSERT_EQ (compressor.releaseHoldElapsedMs, 10.0 * (block - 1)) << block;
+            // Re-armed by the step before's deeper reduction, then counting 4/3 ms per step.
+            ASSERT_EQ (stage.releaseSeconds, held) << step;
+            ASSERT_EQ (stage.smoothedReductionDb, deepest) << step;
+            ASSERT_NEAR (compressor.releaseHoldElapsedMs, stepMs * (step - 1), 1.0e-9) << step;
         }
         else
         {
-            // From 200 ms on the release runs.
-            ASSERT_FLOAT_EQ (stage.releaseSeconds, 0.1f) << block;
-            ASSERT_GT (stage.smoothedReductionDb, deepest) << block;
+            // From 201 ms on the release runs.
+            ASSERT_FLOAT_EQ (stage.releaseSeconds, 0.1f) << step;
+            ASSERT_GT (stage.smoothedReductionDb, deepest) << step;
         }
     }
 
-    // At 300 ms the hold re-arms itself; the reduction still below 0 dB starts a new hold.
+    // A whole release after the hold (301 ms) the hold re-arms itself; the reduction, still
+    // below 0 dB, starts a new hold at the next step.
+    h.process (64, constant (0.0f));
     EXPECT_EQ (compressor.releaseHoldElapsedMs, 0.0);
     EXPECT_EQ (compressor.releaseHoldLowestDb, 0.0f);
+    EXPECT_FLOAT_EQ (stage.releaseSeconds, 0.1f);
 
-    h.process (480, constant (0.0f));
+    h.process (64, constant (0.0f));
     EXPECT_EQ (stage.releaseSeconds, held);
     EXPECT_EQ (compressor.releaseHoldElapsedMs, 0.0);
     EXPECT_LT (compressor.releaseHoldLowestDb, 0.0f);

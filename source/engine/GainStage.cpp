@@ -51,6 +51,22 @@ void GainStage::setGainLinear (float newGain) noexcept
     step = (target - current) / (float) countdown;
 }
 
+void GainStage::continueFrom (const GainStage& other) noexcept
+{
+    formedSamples = 0;
+    current = other.current;
+
+    if (stepsToTarget <= 0 || current == target)
+    {
+        current = target;
+        countdown = 0;
+        return;
+    }
+
+    countdown = stepsToTarget;
+    step = (target - current) / (float) countdown;
+}
+
 void GainStage::setGainDecibels (float newGainDecibels) noexcept
 {
     // The conversion is a pure function of its input: the same dB give the same gain.

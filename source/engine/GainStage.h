@@ -26,6 +26,10 @@ public:
 
     bool isSmoothing() const noexcept { return countdown > 0; }
 
+    /** Takes over from another stage: the gain starts where the other's had got to and ramps
+        from there to this stage's target. */
+    void continueFrom (const GainStage& other) noexcept;
+
     /** Multiplies the block by the gain, in place (at most the prepared block size). */
     void process (const juce::dsp::ProcessContextReplacing<float>& context) noexcept;
 

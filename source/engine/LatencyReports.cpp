@@ -8,6 +8,10 @@
 void OrvCompressorAudioProcessor::timerCallback()
 {
     updateReportedLatency();
+
+    // The audio uses the simple interface's preset at once; its values reach the parameters,
+    // and through them the host and the editor, from here, never from the audio thread.
+    compressor.writePresetValues();
 }
 
 void OrvCompressorAudioProcessor::updateReportedLatency()

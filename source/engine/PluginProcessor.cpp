@@ -6,6 +6,10 @@
 namespace
 {
 constexpr double outputRampSeconds = 0.02;
+
+// The host learns of a latency change, and sees the simple interface's preset values, within
+// this period (plus the message thread's delay).
+constexpr int reportPeriodMs = 10;
 } // namespace
 
 OrvCompressorAudioProcessor::OrvCompressorAudioProcessor()
@@ -19,7 +23,7 @@ OrvCompressorAudioProcessor::OrvCompressorAudioProcessor()
     connectParameters();
     connectSmallUIParameters();
 
-    startTimer (200);
+    startTimer (reportPeriodMs);
 }
 
 OrvCompressorAudioProcessor::~OrvCompressorAudioProcessor()
@@ -68,19 +72,25 @@ void OrvCompressorAudioProcessor::prepareToPlay (double sampleRate, int maximumE
     meterFeed.prepare (sampleRate);
 
     const auto numChannels = getTotalNumOutputChannels();
-
-    const juce::dsp::ProcessSpec spec { sampleRate,
-                                        (juce::uint32) juce::jmax (0, maximumExpectedSamplesPerBlock),
-                                        (juce::uint32) numChannels };
-    compressor.prepare (spec);
-
-    outputGain.prepare (spec);
-    simpleOutputGain.prepare (spec);
-
     preparedBlockSize = juce::jmax (0, maximumExpectedSamplesPerBlock);
     preparedSampleRate = sampleRate;
 
+    const juce::dsp::ProcessSpec spec { sampleRate, (juce::uint32) preparedBlockSize, (juce::uint32) numChannels };
+    compressor.prepare (spec);
+
+    // The output stages start at the gain of their first piece, as new ones do.
+    for (auto* stage : { &outputGain, &simpleOutputGain })
+    {
+        stage->setRampDurationSeconds (0.0);
+        stage->prepare (spec);
+    }
+
+    lastOutputStage = nullptr;
+
     bypassDelay.reset();
+    bypassedAudio.setSize (2, juce::jmax (1, preparedBlockSize));
+    bypassFade.prepare (sampleRate, Crossfade::switchSeconds);
+    nothingProcessedSincePrepare = true;
 
     // A host reads the latency as soon as it has prepared the plug-in, on the thread it
     // prepared it on.
@@ -89,10 +99,21 @@ void OrvCompressorAudioProcessor::prepareToPlay (double sampleRate, int maximumE
 
 void OrvCompressorAudioProcessor::releaseResources()
 {
-    compressor.reset();
+    // Nothing is freed or cleared: a host that processes again without preparing carries on
+    // where it stopped, and the next prepareToPlay starts afresh.
 }
 
 void OrvCompressorAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    processInPieces (buffer, false);
+}
+
+void OrvCompressorAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    processInPieces (buffer, true);
+}
+
+void OrvCompressorAudioProcessor::processInPieces (juce::AudioBuffer<float>& buffer, bool hostBypassed)
 {
     // An empty block (hosts send them, e.g. to pass parameter changes) does nothing at all: it
     // must not count as a block of the signal path. Nothing is sized for audio before the first
@@ -104,48 +125,46 @@ void OrvCompressorAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer
 
     // Read once per block: the side-chain copy and the compressor's choice of detector must agree.
     const bool sidechainEnabled = compressor.sidechainEnabledParam->get();
-
     const auto numSamples = buffer.getNumSamples();
+    auto* hostPlayHead = getPlayHead();
 
-    if (numSamples <= preparedBlockSize)
+    for (int start = 0; start < numSamples;)
     {
-        processChunk (buffer, sidechainEnabled, getPlayHead());
-        return;
-    }
+        const auto length = juce::jmin (numSamples - start, preparedBlockSize, compressor.samplesToNextGridPoint());
+        juce::AudioBuffer<float> piece (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), start, length);
 
-    // A host may send more samples than it announced; the work buffers are sized for the
-    // announced maximum, so such a block is processed as consecutive blocks of that size, each
-    // seeing the song position at its own start.
-    for (int start = 0; start < numSamples; start += preparedBlockSize)
-    {
-        juce::AudioBuffer<float> chunk (buffer.getArrayOfWritePointers(),
-                                        buffer.getNumChannels(),
-                                        start,
-                                        juce::jmin (preparedBlockSize, numSamples - start));
-
-        if (auto* hostPlayHead = getPlayHead(); hostPlayHead != nullptr && start > 0)
+        if (hostPlayHead != nullptr && start > 0)
         {
-            OffsetPlayHead chunkPlayHead (*hostPlayHead, preparedSampleRate, start);
-            processChunk (chunk, sidechainEnabled, &chunkPlayHead);
+            OffsetPlayHead piecePlayHead (*hostPlayHead, preparedSampleRate, start);
+            processPiece (piece, sidechainEnabled, hostBypassed, &piecePlayHead);
         }
         else
         {
-            processChunk (chunk, sidechainEnabled, hostPlayHead);
+            processPiece (piece, sidechainEnabled, hostBypassed, hostPlayHead);
         }
+
+        start += length;
     }
 }
 
-void OrvCompressorAudioProcessor::processChunk (juce::AudioBuffer<float>& buffer, bool sidechainEnabled, juce::AudioPlayHead* chunkPlayHead)
+void OrvCompressorAudioProcessor::processPiece (juce::AudioBuffer<float>& buffer, bool sidechainEnabled, bool hostBypassed, juce::AudioPlayHead* piecePlayHead)
 {
     const auto numSamples = buffer.getNumSamples();
-    const auto totalNumInputChannels = getTotalNumInputChannels();
-    const auto totalNumOutputChannels = getTotalNumOutputChannels();
-
     auto mainBus = getBusBuffer (buffer, true, 0);
     juce::dsp::AudioBlock<float> block (mainBus);
     juce::dsp::ProcessContextReplacing<float> context (block);
 
-    if (sidechainEnabled)
+    BlockLevels levels;
+    levels.input = measurePeaks (mainBus);
+
+    for (auto channel = getTotalNumInputChannels(); channel < getTotalNumOutputChannels(); ++channel)
+        buffer.clear (channel, 0, numSamples);
+
+    compressor.setSidechainEnabledForBlock (sidechainEnabled);
+    compressor.applyParameters (levels.input.all, piecePlayHead, numSamples);
+
+    // The side-chain, for the path in force or the one fading out.
+    if (sidechainEnabled || compressor.keysFromSidechain())
     {
         const auto* sidechainBus = getBus (true, 1);
         const bool keyFromSidechainBus = sidechainBus != nullptr && sidechainBus->isEnabled();
@@ -153,42 +172,62 @@ void OrvCompressorAudioProcessor::processChunk (juce::AudioBuffer<float>& buffer
         compressor.sidechainBuffer.makeCopyOf (keyFromSidechainBus ? getBusBuffer (buffer, true, 1) : mainBus, true);
     }
 
-    compressor.setSidechainEnabledForBlock (sidechainEnabled);
-
-    BlockLevels levels;
-    levels.input = measurePeaks (mainBus);
-    const auto inputPeak = levels.input.all;
-
-    for (auto channel = totalNumInputChannels; channel < totalNumOutputChannels; ++channel)
-        buffer.clear (channel, 0, numSamples);
-
-    outputGain.setGainDecibels (outputParam->get());
+    // The output stage of the active interface. Its gain depends on the settings alone, not on
+    // what the compressor does to the piece, so it is set first and the compressor can form
+    // the stage's ramp alongside its own work.
+    auto& outputStage = activeOutputStage();
+    outputStage.setGainDecibels (outputGainDecibels());
     outputGain.setRampDurationSeconds (outputRampSeconds);
-    simpleOutputGain.setGainDecibels (compressor.outputSmallUIParam->get());
     simpleOutputGain.setRampDurationSeconds (outputRampSeconds);
 
-    compressor.applyParameters (inputPeak, chunkPlayHead, numSamples);
+    // Either bypass fades the processed audio out and in (the first piece after a prepare
+    // starts where the switches are). Bypassed, the main channels pass as they came, late by
+    // the latency the host compensates.
+    const bool processed = ! (hostBypassed || compressor.bypassParam->get());
 
-    // Bypassed, the main channels pass as they came, late by the latency the host compensates.
-    if (compressor.bypassParam->get())
+    if (std::exchange (nothingProcessedSincePrepare, false))
+        bypassFade.jumpTo (processed);
+    else
+        bypassFade.fadeTowards (processed);
+
+    if (bypassFade.restsAtFirst())
     {
+        compressor.skip (block);
         bypassDelay.delay (mainBus, reportedLatencySamples.load());
-        compressor.skipBlock();
         meterFeed.publishBypassed();
         return;
     }
 
-    bypassDelay.remember (mainBus);
+    juce::AudioBuffer<float> bypassed;
 
-    // The output stage of the active interface. Its gain depends on the settings alone, not on
-    // what the compressor does to the block, so it is set first and the compressor can form
-    // the stage's ramp alongside its own work.
-    auto& outputStage = activeOutputStage();
-    outputStage.setGainDecibels (outputGainDecibels());
+    if (bypassFade.isFading())
+    {
+        bypassed.setDataToReferTo (bypassedAudio.getArrayOfWritePointers(), mainBus.getNumChannels(), numSamples);
+
+        for (int channel = 0; channel < mainBus.getNumChannels(); ++channel)
+            bypassed.copyFrom (channel, 0, mainBus, channel, 0, numSamples);
+
+        bypassDelay.delay (bypassed, reportedLatencySamples.load());
+    }
+    else
+    {
+        bypassDelay.remember (mainBus);
+    }
 
     compressor.process (context, outputStage);
     levels.compressed = measurePeaks (mainBus);
     outputStage.process (context);
+    lastOutputStage = &outputStage;
+
+    if (bypassFade.isFading())
+        bypassFade.mix (block, juce::dsp::AudioBlock<const float> (bypassed));
+
+    // Fading into a bypass, the meters show the bypass at once.
+    if (! processed)
+    {
+        meterFeed.publishBypassed();
+        return;
+    }
 
     levels.output = measurePeaks (mainBus);
     levels.deepestReductionDb = compressor.reductionStage.deepestReductionDb.load();
@@ -197,7 +236,13 @@ void OrvCompressorAudioProcessor::processChunk (juce::AudioBuffer<float>& buffer
 
 GainStage& OrvCompressorAudioProcessor::activeOutputStage() noexcept
 {
-    return compressor.simpleInterfaceParam->get() ? simpleOutputGain : outputGain;
+    auto& stage = compressor.simpleInterfaceParam->get() ? simpleOutputGain : outputGain;
+
+    // A switch of face: the output gain carries on from where the other face's stage was.
+    if (lastOutputStage != nullptr && lastOutputStage != &stage)
+        stage.continueFrom (*lastOutputStage);
+
+    return stage;
 }
 
 float OrvCompressorAudioProcessor::outputGainDecibels() const
@@ -207,23 +252,6 @@ float OrvCompressorAudioProcessor::outputGainDecibels() const
         return compressor.makeupSmallUIParam->get() ? compressor.computeAutoMakeupDb() : compressor.outputSmallUIParam->get();
 
     return compressor.makeupParam->get() ? compressor.computeAutoMakeupDb() : outputParam->get();
-}
-
-void OrvCompressorAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
-{
-    if (buffer.getNumSamples() == 0)
-        return;
-
-    compressor.skipBlock();
-
-    for (auto channel = getTotalNumInputChannels(); channel < getTotalNumOutputChannels(); ++channel)
-        buffer.clear (channel, 0, buffer.getNumSamples());
-
-    auto mainBus = getBusBuffer (buffer, true, 0);
-    bypassDelay.delay (mainBus, reportedLatencySamples.load());
-
-    // The editors show the host's bypass as they show the plug-in's own.
-    meterFeed.publishBypassed();
 }
 
 //==============================================================================

@@ -54,8 +54,9 @@ public:
 
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
 
-    /** Tells the host the latency of the path the switches choose when it changed (a switch
-        moved, the host or a restored state set one). Message thread. */
+    /** Every 10 ms: tells the host the latency of the path the switches choose when it changed
+        (a switch moved, the host or a restored state set one), and writes the simple
+        interface's preset values into its parameters. Message thread. */
     void timerCallback() override;
 
     static juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
@@ -81,9 +82,15 @@ private:
     void connectParameters();
     void connectSmallUIParameters();
 
-    void processChunk (juce::AudioBuffer<float>& buffer, bool sidechainEnabled, juce::AudioPlayHead* chunkPlayHead);
+    /** The host's block in pieces: at most the prepared maximum, and cut where the compressor's
+        clock decides something (see SimpleCompressor), each piece seeing the song position at
+        its own start. */
+    void processInPieces (juce::AudioBuffer<float>& buffer, bool hostBypassed);
 
-    /** The output stage of the active interface, and the gain it applies in dB. */
+    void processPiece (juce::AudioBuffer<float>& buffer, bool sidechainEnabled, bool hostBypassed, juce::AudioPlayHead* piecePlayHead);
+
+    /** The output stage of the active interface, and the gain it applies in dB. A stage that
+        becomes active takes over from the gain the other one had reached. */
     GainStage& activeOutputStage() noexcept;
     float outputGainDecibels() const;
 
@@ -104,6 +111,15 @@ private:
         may read that field at any time); the audio thread's bypass delay reads it. */
     std::atomic<int> reportedLatencySamples { 0 };
     BypassDelay bypassDelay;
+
+    /** From the bypassed audio (first) to the processed audio (second): every switch of either
+        bypass fades, both running meanwhile. */
+    Crossfade bypassFade;
+    juce::AudioBuffer<float> bypassedAudio;
+    bool nothingProcessedSincePrepare = true;
+
+    /** The output stage that processed the last processed piece. */
+    const GainStage* lastOutputStage = nullptr;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OrvCompressorAudioProcessor)
 };

@@ -130,19 +130,11 @@ void analyseCrestFactor (CrestFactorDetector& d, const float* samples, int numSa
     const double a = d.detectorCoefficient;
     const double b = d.detectorCoefficientComplement;
 
-    const double first = samples[0];
-
-    if (std::isfinite (first))
-    {
-        if (d.peakSquaredState == 0.0)
-            d.peakSquaredState = first;
-
-        if (d.meanSquareState == 0.0)
-            d.meanSquareState = first;
-    }
+    d.wakeFromRest (samples, numSamples);
 
     d.meanAttackSeconds = 0.0;
     d.meanReleaseSeconds = 0.0;
+    bool sawSignal = false;
 
     for (int i = 0; i < numSamples; ++i)
     {
@@ -168,18 +160,17 @@ void analyseCrestFactor (CrestFactorDetector& d, const float* samples, int numSa
             d.autoReleaseSeconds = 2.0 * (d.maxReleaseSeconds / c2) - d.autoAttackSeconds;
             d.meanAttackSeconds += d.autoAttackSeconds;
             d.meanReleaseSeconds += d.autoReleaseSeconds;
+            sawSignal = true;
         }
     }
 
-    const auto blockLength = static_cast<double> (static_cast<float> (numSamples) * d.oversamplingFactor);
+    const auto blockLength = static_cast<double> (numSamples);
     d.meanAttackSeconds /= blockLength;
     d.meanReleaseSeconds /= blockLength;
-
-    d.smoothedReleaseSeconds = (1.0 - d.blockSmoothing) * d.meanReleaseSeconds + d.blockSmoothing * d.smoothedReleaseSeconds;
-    d.smoothedAttackSeconds = (1.0 - d.blockSmoothing) * d.meanAttackSeconds + d.blockSmoothing * d.smoothedAttackSeconds;
+    d.smoothTimes (sawSignal);
 }
 
-void BlockProcessing::process (SimpleCompressor& c, const juce::dsp::ProcessContextReplacing<float>& context, bool sidechainEnabledForBlock)
+void BlockProcessing::process (SimpleCompressor& c, const juce::dsp::ProcessContextReplacing<float>& context)
 {
     const auto& input = context.getInputBlock();
     auto& output = context.getOutputBlock();
@@ -188,41 +179,67 @@ void BlockProcessing::process (SimpleCompressor& c, const juce::dsp::ProcessCont
 
     const bool inputIsFinite = ! hasNonFiniteSample (input);
 
-    const float factor = c.oversamplingOn ? (float) c.getOversamplerFactor() : 1.0f;
-    c.crestFactorDetector.oversamplingFactor = factor;
-    c.reductionStage.oversamplingFactor = factor;
+    if (std::exchange (c.primeBeforeRunning, false) && c.currentPath.factor > 1)
+        primeOversampler (c, c.currentPath.factor);
 
-    c.useSidechain = ! c.simpleInterfaceParam->get() && sidechainEnabledForBlock;
-    const bool oversampledPath = c.oversamplingOn && ! c.useSidechain;
-    const int pathFactor = oversampledPath ? c.getOversamplerFactor() : 1;
-    auto& juceOversampler = oversamplerOfFactor (c.getOversamplerFactor());
+    recentInput.push (input);
+    linkDetector (c, input);
 
-    // An oversampler that the previous block did not use starts from silence.
-    if (oversampledPath && pathFactor != previousPathFactor)
-        juceOversampler.reset();
+    // The path fading out, on a copy, with its own smoothing and the same mix gains.
+    const bool fadingNow = c.pathFade.isFading();
+    auto fadingBlock = juce::dsp::AudioBlock<float> (fading).getSubsetChannelBlock (0, numChannels).getSubBlock (0, (size_t) numSamples);
 
-    previousPathFactor = pathFactor;
-
-    for (size_t channel = 0; channel < numChannels; ++channel)
-        dry.copyFrom ((int) channel, 0, input.getChannelPointer (channel), numSamples);
-
-    analyseCrestFactor (c.crestFactorDetector, c.detectorBuffer.getReadPointer (0), detectorLength);
-
-    auto* detector = c.detectorBuffer.getWritePointer (0);
-    auto* scratch = c.detectorBuffer.getWritePointer (1);
-    juce::FloatVectorOperations::abs (detector, input.getChannelPointer (0), numSamples);
-
-    for (size_t channel = 1; channel < numChannels; ++channel)
+    if (fadingNow)
     {
-        juce::FloatVectorOperations::abs (scratch, input.getChannelPointer (channel), numSamples);
-        juce::FloatVectorOperations::max (detector, detector, scratch, numSamples);
+        for (size_t channel = 0; channel < numChannels; ++channel)
+            for (int i = 0; i < numSamples; ++i)
+                fadingBlock.setSample ((int) channel, i, input.getSample ((int) channel, i));
+
+        const auto dryBefore = dryVolume;
+        const auto wetBefore = wetVolume;
+        const auto smoothingInForce = c.reductionStage.smoothing();
+        c.reductionStage.setSmoothing (c.reductionStage.smoothingAtFactor ((float) c.fadingPath.factor, c.fadingReductionDb));
+
+        compressOnPath (c, fadingBlock, c.fadingPath, detector.data());
+
+        c.fadingReductionDb = c.reductionStage.smoothedReductionDb;
+        c.reductionStage.setSmoothing (smoothingInForce);
+        dryVolume = dryBefore;
+        wetVolume = wetBefore;
     }
 
-    detectorLength = numSamples;
+    compressOnPath (c, output, c.currentPath, detector.data());
 
-    if (oversampledPath)
+    if (fadingNow)
+        c.pathFade.mix (output, fadingBlock);
+
+    c.stepDeepestDb = std::min (c.stepDeepestDb, c.reductionStage.deepestReductionDb.load());
+    c.pathRunning = true;
+
+    if (! inputIsFinite)
     {
-        auto upsampled = juceOversampler.processSamplesUp (input);
+        for (auto& oversampler : oversamplers)
+            oversampler->reset();
+
+        resetMix();
+    }
+
+    advanceClock (c, numSamples);
+}
+
+void BlockProcessing::compressOnPath (SimpleCompressor& c, const juce::dsp::AudioBlock<float>& block, SimpleCompressor::SignalPath path, const float* linkedDetector)
+{
+    nothingMixedSinceReset = false;
+    const auto numSamples = (int) block.getNumSamples();
+    const auto numChannels = block.getNumChannels();
+
+    for (size_t channel = 0; channel < numChannels; ++channel)
+        dry.copyFrom ((int) channel, 0, block.getChannelPointer (channel), numSamples);
+
+    if (path.factor > 1)
+    {
+        auto& juceOversampler = oversamplerOfFactor (path.factor);
+        auto upsampled = juceOversampler.processSamplesUp (block);
         const auto numUpsampled = (int) upsampled.getNumSamples();
         auto* upsampledDetector = c.oversampledGainBuffer.getWritePointer (0);
         auto* gains = c.oversampledGainBuffer.getWritePointer (1);
@@ -239,7 +256,7 @@ void BlockProcessing::process (SimpleCompressor& c, const juce::dsp::ProcessCont
 
         // The mix at the oversampled rate: each gain becomes gain * wet + dry, with the mix's
         // ramp interpolated along the line between its values at two base-rate samples.
-        const int f = pathFactor;
+        const int f = path.factor;
         const float step = 1.0f / (float) f;
         float wetBefore = wetVolume.getCurrentValue(), dryBefore = dryVolume.getCurrentValue();
 
@@ -262,62 +279,122 @@ void BlockProcessing::process (SimpleCompressor& c, const juce::dsp::ProcessCont
         }
 
         multiplyChannels (upsampled, gains);
-        juceOversampler.processSamplesDown (output);
-    }
-    else
-    {
-        if (c.oversamplingOn)
-        {
-            c.crestFactorDetector.oversamplingFactor = 1.0f;
-            c.reductionStage.oversamplingFactor = 1.0f;
-        }
-
-        const float* key = c.useSidechain ? c.sidechainBuffer.getReadPointer (0) : detector;
-        auto* gains = c.detectorBuffer.getWritePointer (1);
-
-        renderGains (c.reductionStage, key, gains, numSamples);
-        multiplyChannels (output, gains);
-
-        // JUCE's juce::dsp::DryWetMixer<float> at a wet latency of 0, linear rule: the wet block
-        // times the wet gain, plus the dry block times the dry gain.
-        for (int i = 0; i < numSamples; ++i)
-        {
-            const float wetGain = wetVolume.getNextValue();
-            const float dryGain = dryVolume.getNextValue();
-
-            for (size_t channel = 0; channel < numChannels; ++channel)
-            {
-                auto* out = output.getChannelPointer (channel);
-                out[i] = out[i] * wetGain + dry.getSample ((int) channel, i) * dryGain;
-            }
-        }
+        auto out = block;
+        juceOversampler.processSamplesDown (out);
+        return;
     }
 
-    if (! inputIsFinite)
-    {
-        if (oversampledPath)
-            juceOversampler.reset();
+    const float* key = path.sidechainKey ? c.sidechainBuffer.getReadPointer (0) : linkedDetector;
+    auto* gains = c.detectorBuffer.getWritePointer (1);
 
-        resetMix();
+    renderGains (c.reductionStage, key, gains, numSamples);
+    multiplyChannels (block, gains);
+
+    // JUCE's juce::dsp::DryWetMixer<float> at a wet latency of 0, linear rule: the wet block
+    // times the wet gain, plus the dry block times the dry gain.
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const float wetGain = wetVolume.getNextValue();
+        const float dryGain = dryVolume.getNextValue();
+
+        for (size_t channel = 0; channel < numChannels; ++channel)
+        {
+            auto* out = block.getChannelPointer (channel);
+            out[i] = out[i] * wetGain + dry.getSample ((int) channel, i) * dryGain;
+        }
     }
 }
 
-void BlockProcessing::processChunk (OrvCompressorAudioProcessor& p,
+void BlockProcessing::linkDetector (SimpleCompressor& c, const juce::dsp::AudioBlock<const float>& block)
+{
+    const auto numSamples = (int) block.getNumSamples();
+    juce::FloatVectorOperations::abs (detector.data(), block.getChannelPointer (0), numSamples);
+
+    for (size_t channel = 1; channel < block.getNumChannels(); ++channel)
+    {
+        juce::FloatVectorOperations::abs (scratch.data(), block.getChannelPointer (channel), numSamples);
+        juce::FloatVectorOperations::max (detector.data(), detector.data(), scratch.data(), numSamples);
+    }
+
+    const int position = c.grid.positionInCell();
+    const int count = std::min (numSamples, c.grid.cellLength() - position);
+
+    for (int i = 0; i < count; ++i)
+        cellDetectors[cellUnderWay][(size_t) (position + i)] = detector[(size_t) i];
+}
+
+void BlockProcessing::advanceClock (SimpleCompressor& c, int numSamples)
+{
+    if (! c.grid.advance (numSamples))
+        return;
+
+    // The cell that ends was analysed alongside... here, the cell before it, all at once.
+    if (cellBeforeExists)
+        analyseCrestFactor (c.crestFactorDetector, cellDetectors[cellUnderWay ^ 1].data(), c.grid.cellLength());
+
+    c.advanceLevelFollower();
+    cellUnderWay ^= 1;
+    cellBeforeExists = true;
+}
+
+void BlockProcessing::primeOversampler (SimpleCompressor& c, int factor)
+{
+    auto& juceOversampler = oversamplerOfFactor (factor);
+    juceOversampler.reset();
+
+    if (recentInput.isSilent())
+        return;
+
+    const float gain = juce::Decibels::decibelsToGain (c.reductionStage.smoothedReductionDb, -1000.0f) * wetVolume.getCurrentValue()
+                     + dryVolume.getCurrentValue();
+    const auto history = recentInput.copyInto (fading);
+
+    for (size_t start = 0; start < history.getNumSamples(); start += (size_t) maximumBlockSize)
+    {
+        auto chunk = history.getSubBlock (start, std::min ((size_t) maximumBlockSize, history.getNumSamples() - start));
+        auto upsampled = juceOversampler.processSamplesUp (chunk);
+
+        for (size_t channel = 0; channel < upsampled.getNumChannels(); ++channel)
+            for (size_t i = 0; i < upsampled.getNumSamples(); ++i)
+                upsampled.getChannelPointer (channel)[i] *= gain;
+
+        juceOversampler.processSamplesDown (chunk);
+    }
+}
+
+void BlockProcessing::skip (SimpleCompressor& c, const juce::dsp::AudioBlock<const float>& block)
+{
+    recentInput.push (block);
+    linkDetector (c, block);
+    c.pathRunning = false;
+    c.pathFade.jumpTo (true);
+    advanceClock (c, (int) block.getNumSamples());
+}
+
+void BlockProcessing::processPiece (OrvCompressorAudioProcessor& p,
                                     juce::AudioBuffer<float>& buffer,
                                     bool sidechainEnabled,
-                                    juce::AudioPlayHead* chunkPlayHead)
+                                    bool hostBypassed,
+                                    juce::AudioPlayHead* piecePlayHead)
 {
     auto& compressor = p.compressor;
-
     const auto numSamples = buffer.getNumSamples();
-    const auto totalNumInputChannels = p.getTotalNumInputChannels();
-    const auto totalNumOutputChannels = p.getTotalNumOutputChannels();
 
     auto mainBus = p.getBusBuffer (buffer, true, 0);
     juce::dsp::AudioBlock<float> block (mainBus);
     juce::dsp::ProcessContextReplacing<float> context (block);
 
-    if (sidechainEnabled)
+    const auto inputPeak = mainBus.getMagnitude (0, numSamples);
+    BlockLevels levels;
+    levels.input = measurePeaks (mainBus);
+
+    for (auto channel = p.getTotalNumInputChannels(); channel < p.getTotalNumOutputChannels(); ++channel)
+        buffer.clear (channel, 0, numSamples);
+
+    compressor.setSidechainEnabledForBlock (sidechainEnabled);
+    compressor.applyParameters (inputPeak, piecePlayHead, numSamples);
+
+    if (sidechainEnabled || compressor.keysFromSidechain())
     {
         const auto* sidechainBus = p.getBus (true, 1);
         const bool keyFromSidechainBus = sidechainBus != nullptr && sidechainBus->isEnabled();
@@ -325,135 +402,166 @@ void BlockProcessing::processChunk (OrvCompressorAudioProcessor& p,
         compressor.sidechainBuffer.makeCopyOf (keyFromSidechainBus ? p.getBusBuffer (buffer, true, 1) : mainBus, true);
     }
 
-    compressor.setSidechainEnabledForBlock (sidechainEnabled);
+    // SimpleCompressor::setMix, which the per-piece update calls with the active interface's mix.
+    const bool simple = compressor.simpleInterfaceParam->get();
+    setMixProportion (simple ? 1.0f : compressor.mixParam->get());
 
-    const auto inputPeak = mainBus.getMagnitude (0, numSamples);
+    auto& stage = simple ? simpleOutputGain : outputGain;
 
-    for (auto channel = totalNumInputChannels; channel < totalNumOutputChannels; ++channel)
-        buffer.clear (channel, 0, numSamples);
+    if (lastOutputStage != nullptr && lastOutputStage != &stage)
+        stage.continueFrom (*lastOutputStage);
 
-    outputGain.setGainDecibels (p.outputParam->get());
+    if (simple)
+        stage.setGainDecibels (compressor.makeupSmallUIParam->get() ? autoMakeupDb (compressor) : compressor.outputSmallUIParam->get());
+    else
+        stage.setGainDecibels (compressor.makeupParam->get() ? autoMakeupDb (compressor) : p.outputParam->get());
+
     outputGain.setRampDurationSeconds (outputRampSeconds);
-    simpleOutputGain.setGainDecibels (compressor.outputSmallUIParam->get());
     simpleOutputGain.setRampDurationSeconds (outputRampSeconds);
 
-    compressor.applyParameters (inputPeak, chunkPlayHead, numSamples);
+    const bool processed = ! (hostBypassed || compressor.bypassParam->get());
 
-    // SimpleCompressor::setMix, which the per-block update calls with the active interface's mix.
-    setMixProportion ((compressor.simpleInterfaceParam->get() ? compressor.mixSmallUIParam : compressor.mixParam)->get());
+    if (std::exchange (nothingProcessedSincePrepare, false))
+        bypassFade.jumpTo (processed);
+    else
+        bypassFade.fadeTowards (processed);
 
-    if (compressor.bypassParam->get())
+    if (bypassFade.restsAtFirst())
     {
+        skip (compressor, block);
         bypassDelay.delay (mainBus, p.getLatencySamples());
-        previousPathFactor = 0;
         p.meterFeed.publishBypassed();
         return;
     }
 
-    bypassDelay.remember (mainBus);
+    const bool fadingNow = bypassFade.isFading();
+    juce::AudioBuffer<float> bypassedPiece (bypassed.getArrayOfWritePointers(), mainBus.getNumChannels(), numSamples);
 
-    BlockLevels levels;
-    levels.input = measurePeaks (mainBus);
-    process (compressor, context, sidechainEnabled);
-    levels.compressed = measurePeaks (mainBus);
-
-    if (compressor.simpleInterfaceParam->get())
+    if (fadingNow)
     {
-        simpleOutputGain.setGainDecibels (compressor.makeupSmallUIParam->get() ? autoMakeupDb (compressor)
-                                                                                 : compressor.outputSmallUIParam->get());
-        simpleOutputGain.process (context);
+        for (int channel = 0; channel < mainBus.getNumChannels(); ++channel)
+            bypassedPiece.copyFrom (channel, 0, mainBus, channel, 0, numSamples);
+
+        bypassDelay.delay (bypassedPiece, p.getLatencySamples());
     }
     else
     {
-        outputGain.setGainDecibels (compressor.makeupParam->get() ? autoMakeupDb (compressor)
-                                                                    : p.outputParam->get());
-        outputGain.process (context);
+        bypassDelay.remember (mainBus);
+    }
+
+    process (compressor, context);
+    levels.compressed = measurePeaks (mainBus);
+    stage.process (block);
+    lastOutputStage = &stage;
+
+    if (fadingNow)
+        bypassFade.mix (block, juce::dsp::AudioBlock<const float> (bypassedPiece));
+
+    if (! processed)
+    {
+        p.meterFeed.publishBypassed();
+        return;
     }
 
     levels.output = measurePeaks (mainBus);
     levels.deepestReductionDb = compressor.reductionStage.deepestReductionDb.load();
-
-    if (numSamples > 0)
-        p.meterFeed.publish (levels);
+    p.meterFeed.publish (levels);
 }
+
+void BlockProcessing::processInPieces (OrvCompressorAudioProcessor& p, juce::AudioBuffer<float>& buffer, bool hostBypassed)
+{
+    juce::ScopedNoDenormals noDenormals;
+
+    const bool sidechainEnabled = p.compressor.sidechainEnabledParam->get();
+    const auto numSamples = buffer.getNumSamples();
+    auto* hostPlayHead = p.getPlayHead();
+
+    for (int start = 0; start < numSamples;)
+    {
+        const auto length = juce::jmin (numSamples - start, maximumBlockSize, p.compressor.samplesToNextGridPoint());
+        juce::AudioBuffer<float> piece (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), start, length);
+
+        if (hostPlayHead != nullptr && start > 0)
+        {
+            OffsetPlayHead piecePlayHead (*hostPlayHead, mixSampleRate, start);
+            processPiece (p, piece, sidechainEnabled, hostBypassed, &piecePlayHead);
+        }
+        else
+        {
+            processPiece (p, piece, sidechainEnabled, hostBypassed, hostPlayHead);
+        }
+
+        start += length;
+    }
+}
+
 void BlockProcessing::processBlock (OrvCompressorAudioProcessor& p, juce::AudioBuffer<float>& buffer, int preparedBlockSize, double preparedSampleRate)
 {
     if (buffer.getNumSamples() == 0 || preparedBlockSize == 0)
         return;
 
-    juce::ScopedNoDenormals noDenormals;
+    if (! prepared)
+        prepare (p, preparedSampleRate, preparedBlockSize);
+
+    processInPieces (p, buffer, false);
+}
+
+void BlockProcessing::processBlockBypassed (OrvCompressorAudioProcessor& p, juce::AudioBuffer<float>& buffer, int preparedBlockSize, double preparedSampleRate)
+{
+    if (buffer.getNumSamples() == 0 || preparedBlockSize == 0)
+        return;
 
     if (! prepared)
         prepare (p, preparedSampleRate, preparedBlockSize);
 
-    const bool sidechainEnabled = p.compressor.sidechainEnabledParam->get();
-
-    const auto numSamples = buffer.getNumSamples();
-
-    if (numSamples <= preparedBlockSize)
-    {
-        processChunk (p, buffer, sidechainEnabled, p.getPlayHead());
-        return;
-    }
-
-    for (int start = 0; start < numSamples; start += preparedBlockSize)
-    {
-        juce::AudioBuffer<float> chunk (buffer.getArrayOfWritePointers(),
-                                        buffer.getNumChannels(),
-                                        start,
-                                        juce::jmin (preparedBlockSize, numSamples - start));
-
-        if (auto* hostPlayHead = p.getPlayHead(); hostPlayHead != nullptr && start > 0)
-        {
-            OffsetPlayHead chunkPlayHead (*hostPlayHead, preparedSampleRate, start);
-            processChunk (p, chunk, sidechainEnabled, &chunkPlayHead);
-        }
-        else
-        {
-            processChunk (p, chunk, sidechainEnabled, hostPlayHead);
-        }
-    }
+    processInPieces (p, buffer, true);
 }
 
-void BlockProcessing::processBlockBypassed (OrvCompressorAudioProcessor& p, juce::AudioBuffer<float>& buffer)
-{
-    if (buffer.getNumSamples() == 0)
-        return;
-
-    previousPathFactor = 0;
-
-    for (auto channel = p.getTotalNumInputChannels(); channel < p.getTotalNumOutputChannels(); ++channel)
-        buffer.clear (channel, 0, buffer.getNumSamples());
-
-    auto mainBus = p.getBusBuffer (buffer, true, 0);
-    bypassDelay.delay (mainBus, p.getLatencySamples());
-}
-
-void BlockProcessing::prepare (const OrvCompressorAudioProcessor& p, double sampleRate, int maximumBlockSize)
+void BlockProcessing::prepare (const OrvCompressorAudioProcessor& p, double sampleRate, int maximumBlock)
 {
     const juce::dsp::ProcessSpec spec { sampleRate,
-                                        (juce::uint32) juce::jmax (0, maximumBlockSize),
+                                        (juce::uint32) juce::jmax (0, maximumBlock),
                                         (juce::uint32) p.getTotalNumOutputChannels() };
 
     // As SimpleCompressor::prepare prepares its mixer, and prepareToPlay the output stages.
+    maximumBlockSize = juce::jmax (1, maximumBlock);
     mixSampleRate = spec.sampleRate;
     setMixProportion (mix);
     resetMix();
-    dry.setSize (2, juce::jmax (1, maximumBlockSize));
-    outputGain.prepare (spec);
-    simpleOutputGain.prepare (spec);
-    bypassDelay.reset();
 
-    // SimpleCompressor::prepare gives its oversamplers initProcessing, which resets them, and
-    // clears the detector signal, which counts as one silent block of the prepared length.
+    const int scratchLength = juce::jmax (maximumBlockSize, RecentInput::length);
+    dry.setSize (2, scratchLength);
+    fading.setSize (2, scratchLength);
+    bypassed.setSize (2, scratchLength);
+    detector.assign ((size_t) maximumBlockSize, 0.0f);
+    scratch.assign ((size_t) maximumBlockSize, 0.0f);
+
+    for (auto& cell : cellDetectors)
+        cell.assign ((size_t) p.compressor.grid.cellLength(), 0.0f);
+
+    cellUnderWay = 0;
+    cellBeforeExists = false;
+    recentInput.reset();
+
+    // The output stages start at the gain of their first piece, as new ones do.
+    for (auto* stage : { &outputGain, &simpleOutputGain })
+    {
+        stage->rampSeconds = 0.0;
+        stage->prepare (sampleRate);
+    }
+
+    lastOutputStage = nullptr;
+
+    bypassDelay.reset();
+    bypassFade.prepare (sampleRate, Crossfade::switchSeconds);
+    nothingProcessedSincePrepare = true;
+
     for (size_t order = 1; order <= 3; ++order)
     {
         oversamplers[order - 1] = std::make_unique<juce::dsp::Oversampling<float>> (2, order, juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR, true, false);
         oversamplers[order - 1]->initProcessing ((size_t) maximumBlockSize);
     }
 
-    previousPathFactor = 0;
-    detectorLength = maximumBlockSize;
     prepared = true;
 }
 
@@ -464,8 +572,17 @@ juce::dsp::Oversampling<float>& BlockProcessing::oversamplerOfFactor (int factor
 
 void BlockProcessing::setMixProportion (float wetProportion)
 {
-    // DryWetMixer::setWetMixProportion with the linear rule.
+    // DryWetMixer::setWetMixProportion with the linear rule; the first proportion after a reset
+    // is taken at once.
     mix = juce::jlimit (0.0f, 1.0f, wetProportion);
+
+    if (nothingMixedSinceReset)
+    {
+        dryVolume.setCurrentAndTargetValue (1.0f - mix);
+        wetVolume.setCurrentAndTargetValue (mix);
+        return;
+    }
+
     dryVolume.setTargetValue (1.0f - mix);
     wetVolume.setTargetValue (mix);
 }
@@ -474,5 +591,50 @@ void BlockProcessing::resetMix()
 {
     dryVolume.reset (mixSampleRate, 0.05);
     wetVolume.reset (mixSampleRate, 0.05);
+    nothingMixedSinceReset = true;
+}
+
+//==============================================================================
+void BlockProcessing::OutputStage::prepare (double newSampleRate)
+{
+    sampleRate = newSampleRate;
+
+    if (sampleRate > 0)
+        gain.reset (sampleRate, rampSeconds);
+}
+
+void BlockProcessing::OutputStage::setGainDecibels (float decibels)
+{
+    gain.setTargetValue (juce::Decibels::decibelsToGain (decibels));
+}
+
+void BlockProcessing::OutputStage::setRampDurationSeconds (double seconds)
+{
+    if (rampSeconds != seconds)
+    {
+        rampSeconds = seconds;
+        prepare (sampleRate);
+    }
+}
+
+void BlockProcessing::OutputStage::continueFrom (const OutputStage& other)
+{
+    const auto target = gain.getTargetValue();
+    gain.setCurrentAndTargetValue (other.gain.getCurrentValue());
+    gain.setTargetValue (target);
+}
+
+void BlockProcessing::OutputStage::process (const juce::dsp::AudioBlock<float>& block)
+{
+    // juce::dsp::Gain<float>: one gain per sample, each channel times it.
+    const auto numSamples = block.getNumSamples();
+
+    for (size_t i = 0; i < numSamples; ++i)
+    {
+        const float g = gain.getNextValue();
+
+        for (size_t channel = 0; channel < block.getNumChannels(); ++channel)
+            block.getChannelPointer (channel)[i] *= g;
+    }
 }
 } // namespace ReferenceSignalPath

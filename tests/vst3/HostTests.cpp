@@ -154,8 +154,11 @@ TEST_F (HostedPlugin, ReportsTheLatencyOfOversamplingAndDelaysBypassedAudioByIt)
         instance->processBlock (view, midi);
     }
 
+    // After the bypass's fade of 5 ms from the processed audio.
+    const auto fade = (int) std::round (sampleRate * 0.005);
+
     for (int channel = 0; channel < 2; ++channel)
-        for (int i = 4 * blockSize; i < numBlocks * blockSize; ++i)
+        for (int i = 4 * blockSize + fade; i < numBlocks * blockSize; ++i)
             ASSERT_EQ (output.getSample (channel, i), input.getSample (channel, i - 4)) << "channel " << channel << ", sample " << i;
 
     // Back at the base rate: no latency.

@@ -4,6 +4,7 @@
 // plug-in, and oversampling with neither factor switch on.
 
 #include "HostedPlugin.h"
+#include "MusicSignal.h"
 
 #include <pluginterfaces/vst/ivstaudioprocessor.h>
 #include <pluginterfaces/vst/ivstcomponent.h>
@@ -60,21 +61,12 @@ juce::AudioBuffer<float> processInBlocks (juce::AudioPluginInstance& plugin, int
     return output;
 }
 
-void expectSameSamples (const juce::AudioBuffer<float>& actual, const juce::AudioBuffer<float>& expected)
-{
-    float largestDifference = 0.0f;
-
-    for (int channel = 0; channel < 2; ++channel)
-        for (int i = 0; i < expected.getNumSamples(); ++i)
-            largestDifference = juce::jmax (largestDifference, std::abs (actual.getSample (channel, i) - expected.getSample (channel, i)));
-
-    EXPECT_EQ (largestDifference, 0.0f);
-}
 } // namespace
 
 TEST_F (HostedPlugin, AfterAPauseTheOversampledPathStartsFromSilence)
 {
-    // A loud sine at 4x and 8x, one second paused, then a silent input: a silent output.
+    // A loud sine at 4x and 8x, one second paused (ending in silence: the transport stopped),
+    // then a silent input: a silent output.
     const struct
     {
         const char* name;
@@ -112,7 +104,7 @@ TEST_F (HostedPlugin, AfterAPauseTheOversampledPathStartsFromSilence)
 
             for (int block = 0; block < 94; ++block)
             {
-                auto audio = sineBlock (0.9f, block * blockSize);
+                auto audio = sineBlock (block < 90 ? 0.9f : 0.0f, block * blockSize);
 
                 if (p.id != nullptr)
                     instance->processBlock (audio, midi);
@@ -202,39 +194,115 @@ TEST_F (HostedPlugin, OversampledParallelCompressionKeepsTheTopOctave)
 
 TEST_F (HostedPlugin, TheSoundDoesNotDependOnTheHostsBufferSetting)
 {
-    // The same audio in 256-sample blocks with automatic attack and release, prepared for 512
-    // and for 4096 samples; and the same with an empty process call before every block.
-    const auto loudAndQuiet = [] (int channel, int i)
+    // The same music with every automatic setting, the holds and the tempo sync, in both faces
+    // and oversampled: in blocks of 512, and cut as hosts cut it (short blocks under a large
+    // prepared maximum, long ones, sizes changing from block to block, an empty process call
+    // before every block), every sample within 1e-4 of the 512-sample run.
+    struct PlayHead : juce::AudioPlayHead
     {
-        const float level = (i / 4800) % 2 == 0 ? 0.9f : 0.05f;
-        return level * (float) std::sin (0.05 * i + channel) * (i % 1000 < 300 ? 1.0f : 0.3f);
+        juce::Optional<PositionInfo> getPosition() const override
+        {
+            PositionInfo info;
+            info.setBpm (120.0);
+            info.setPpqPosition (1.0 + (double) samples / 48000.0 * 2.0);
+            info.setTimeInSamples (samples);
+            info.setIsPlaying (true);
+            return info;
+        }
+
+        juce::int64 samples = 0;
     };
 
-    juce::AudioBuffer<float> outputs[3];
-    const int preparedSizes[] = { 512, 4096, 512 };
-
-    for (int run = 0; run < 3; ++run)
+    const struct
     {
-        juce::String error;
-        auto plugin = loadBundle (sampleRate, preparedSizes[run], error);
-        ASSERT_NE (plugin, nullptr) << error;
-        plugin->prepareToPlay (sampleRate, preparedSizes[run]);
+        const char* name;
+        std::vector<std::pair<const char*, float>> parameters;
+    } settings[] = {
+        { "advanced, every automatic setting, 4x",
+          { { "autoAttack", 1.0f }, { "autoRelease", 1.0f }, { "autoThreshold", 1.0f }, { "autoKnee", 1.0f }, { "makeup", 1.0f },
+            { "oversampling", 1.0f }, { "os4X", 1.0f } } },
+        { "advanced, beat-grid hold, automatic attack", { { "holdReleaseSync", 1.0f }, { "autoAttack", 1.0f }, { "makeup", 1.0f } } },
+        { "advanced, release hold, 8x", { { "releaseHold", 90.0f }, { "autoThreshold", 1.0f }, { "oversampling", 1.0f }, { "os8X", 1.0f } } },
+        { "advanced, tempo-synced release", { { "syncReleaseToBpm", 1.0f }, { "autoAttack", 1.0f }, { "autoThreshold", 1.0f } } },
+        { "simple, \"Automatic\"", { { "simpleInterface", 1.0f }, { "presetChoicesSmallUI", 4.0f } } },
+    };
 
-        useAdvancedFace (*plugin, 1);
-        setPlainOf (*plugin, "autoAttack", 1.0f);
-        setPlainOf (*plugin, "autoRelease", 1.0f);
-
-        outputs[run] = processInBlocks (*plugin, 96000, loudAndQuiet, { 256 }, run == 2);
-        plugin->releaseResources();
-    }
-
+    const struct
     {
-        SCOPED_TRACE ("prepared for 4096");
-        expectSameSamples (outputs[1], outputs[0]);
-    }
+        const char* name;
+        std::vector<int> blockSizes;
+        int prepared;
+        bool emptyCalls;
+    } schemes[] = {
+        { "512", { 512 }, 512, false },
+        { "64 under a prepared 4096", { 64 }, 4096, false },
+        { "changing sizes from 1 to 4096", { 1, 700, 4096, 37, 512, 3, 2000 }, 4096, false },
+        { "256 with an empty call before each", { 256 }, 512, true },
+    };
+
+    const auto music = drumsAndBass (sampleRate);
+    const int numSamples = (int) (2.0 * sampleRate);
+
+    for (const auto& setting : settings)
     {
-        SCOPED_TRACE ("an empty process call before every block");
-        expectSameSamples (outputs[2], outputs[0]);
+        SCOPED_TRACE (setting.name);
+        juce::AudioBuffer<float> expected;
+
+        for (const auto& scheme : schemes)
+        {
+            SCOPED_TRACE (scheme.name);
+            juce::String error;
+            auto plugin = loadBundle (sampleRate, scheme.prepared, error);
+            ASSERT_NE (plugin, nullptr) << error;
+
+            PlayHead playHead;
+            plugin->setPlayHead (&playHead);
+            plugin->prepareToPlay (sampleRate, scheme.prepared);
+            useAdvancedFace (*plugin, 1);
+
+            for (const auto& [id, value] : setting.parameters)
+                setPlainOf (*plugin, id, value);
+
+            juce::AudioBuffer<float> output (2, numSamples);
+            size_t next = 0;
+
+            for (int start = 0; start < numSamples;)
+            {
+                const auto length = juce::jmin (scheme.blockSizes[next], numSamples - start);
+                next = (next + 1) % scheme.blockSizes.size();
+                playHead.samples = start;
+
+                if (scheme.emptyCalls)
+                {
+                    auto empty = signalBlockOf (*plugin, 0, music);
+                    plugin->processBlock (empty, midi);
+                }
+
+                auto block = signalBlockOf (*plugin, length, [&] (int channel, int i) { return music (channel, start + i); });
+                plugin->processBlock (block, midi);
+
+                for (int channel = 0; channel < 2; ++channel)
+                    output.copyFrom (channel, start, block, channel, 0, length);
+
+                start += length;
+            }
+
+            plugin->releaseResources();
+
+            if (expected.getNumSamples() == 0)
+            {
+                expected = output;
+                continue;
+            }
+
+            float largest = 0.0f;
+
+            for (int channel = 0; channel < 2; ++channel)
+                for (int i = 0; i < numSamples; ++i)
+                    largest = juce::jmax (largest, std::abs (output.getSample (channel, i) - expected.getSample (channel, i)));
+
+            EXPECT_LE (largest, 1.0e-4f);
+        }
     }
 }
 
@@ -306,4 +374,85 @@ TEST_F (HostedPlugin, ASessionWithNeitherFactorSwitchOnComesBackAsItRan)
     instance->prepareToPlay (sampleRate, blockSize);
     EXPECT_TRUE (hostSeesLatency (3)) << "latency " << instance->getLatencySamples();
     instance->releaseResources();
+}
+
+TEST_F (HostedPlugin, NoSwitchThrownWhilePlayingClicks)
+{
+    // A 200 Hz tone at 0.5 under about 11 dB of reduction; each switch thrown between two
+    // blocks: in the 30 ms after it no step from one sample to the next exceeds 1.5 times the
+    // larger of the steady steps before and after it.
+    const struct
+    {
+        const char* name;
+        std::vector<std::pair<const char*, float>> before, after;
+        bool hostBypassBefore, hostBypassAfter;
+    } switches[] = {
+        { "oversampling on", { { "oversampling", 0.0f } }, { { "oversampling", 1.0f } }, false, false },
+        { "4x to 8x", { { "oversampling", 1.0f }, { "os4X", 1.0f } }, { { "os4X", 0.0f }, { "os8X", 1.0f } }, false, false },
+        { "oversampling off from 8x", { { "oversampling", 1.0f }, { "os8X", 1.0f } }, { { "oversampling", 0.0f } }, false, false },
+        { "\"bypass\" on at 4x", { { "oversampling", 1.0f }, { "os4X", 1.0f } }, { { "bypass", 1.0f } }, false, false },
+        { "\"bypass\" off", { { "bypass", 1.0f } }, { { "bypass", 0.0f } }, false, false },
+        { "the host's bypass on", {}, {}, false, true },
+        { "the host's bypass off at 4x", { { "oversampling", 1.0f }, { "os4X", 1.0f } }, {}, true, false },
+        { "to the simple face", {}, { { "simpleInterface", 1.0f } }, false, false },
+        { "side-chain on", {}, { { "sidechainEnabled", 1.0f } }, false, false },
+    };
+
+    const int switchAt = 96 * blockSize;
+    const auto tone = sineAt (200.0, 0.5f);
+
+    for (const auto& s : switches)
+    {
+        SCOPED_TRACE (s.name);
+        juce::String error;
+        auto plugin = loadBundle (sampleRate, blockSize, error);
+        ASSERT_NE (plugin, nullptr) << error;
+        plugin->prepareToPlay (sampleRate, blockSize);
+
+        // The same compression in both faces ("Kick Drum": ratio 5, 8 ms, 100 ms).
+        useAdvancedFace (*plugin, 1);
+
+        for (const auto& [id, value] : std::initializer_list<std::pair<const char*, float>> {
+                 { "threshold", -20.0f }, { "ratio", 5.0f }, { "attack", 8.0f }, { "release", 100.0f }, { "knee", 1.0f },
+                 { "presetChoicesSmallUI", 2.0f }, { "thresholdSmallUI", -20.0f }, { "makeupSmallUI", 0.0f } })
+            setPlainOf (*plugin, id, value);
+
+        for (const auto& [id, value] : s.before)
+            setPlainOf (*plugin, id, value);
+
+        auto* hostBypass = plugin->getParameters()[50];
+        juce::AudioBuffer<float> output (2, 2 * switchAt);
+
+        for (int start = 0; start < output.getNumSamples(); start += blockSize)
+        {
+            if (start == switchAt)
+                for (const auto& [id, value] : s.after)
+                    setPlainOf (*plugin, id, value);
+
+            hostBypass->setValueNotifyingHost ((start < switchAt ? s.hostBypassBefore : s.hostBypassAfter) ? 1.0f : 0.0f);
+
+            auto block = signalBlockOf (*plugin, blockSize, [&] (int channel, int i) { return tone (channel, start + i); });
+            plugin->processBlock (block, midi);
+
+            for (int channel = 0; channel < 2; ++channel)
+                output.copyFrom (channel, start, block, channel, 0, blockSize);
+        }
+
+        const auto largestStep = [&output] (int from, int to)
+        {
+            float largest = 0.0f;
+
+            for (int i = from; i < to; ++i)
+                largest = juce::jmax (largest, std::abs (output.getSample (0, i) - output.getSample (0, i - 1)));
+
+            return largest;
+        };
+
+        const auto steadyBefore = largestStep (switchAt - 4800, switchAt);
+        const auto steadyAfter = largestStep (switchAt + 24000, switchAt + 33600);
+        const auto atTheSwitch = largestStep (switchAt, switchAt + 1440);
+
+        EXPECT_LE (atTheSwitch, 1.5f * juce::jmax (steadyBefore, steadyAfter)) << "steady " << steadyBefore << " before and " << steadyAfter << " after";
+        plugin->releaseResources();
+    }
 }

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 namespace
 {
@@ -10,23 +11,29 @@ constexpr float lowestAutoThresholdDb = -45.0f;
 constexpr float highestAutoThresholdDb = -8.0f;
 } // namespace
 
-// Automatic threshold: a one-second follower, in dB, on the block peaks; every block restarts the
-// smoother's ramp towards the block's level. The threshold in force is the level of the blocks
-// before this one, held between -45 and -8 dB.
-void SimpleCompressor::applyAutoThreshold (float inputPeak, int numSamples)
+// Automatic threshold: a one-second follower, in dB, on the cells' peaks. At the end of each
+// cell it moves on by a cell towards the level of the cell before, then turns towards the level
+// of the cell that ends; the threshold in force is where it stands, held between -45 and -8 dB.
+float SimpleCompressor::autoThresholdDb() const noexcept
 {
-    // A silent block, and a block whose peak is not a finite number, count as the floor.
+    return std::max (lowestAutoThresholdDb, std::min (highestAutoThresholdDb, levelSmoother.getCurrentValue()));
+}
+
+void SimpleCompressor::advanceLevelFollower() noexcept
+{
+    const float peak = std::exchange (cellPeak, 0.0f);
+
+    if (simpleInterfaceParam->get())
+        return;
+
+    // A silent cell, and a cell with a sample that is not a finite number, count as the floor.
     float levelDb = levelFloorDb;
 
-    if (inputPeak > 0.0f && std::isfinite (inputPeak))
-        levelDb = std::max (20.0f * static_cast<float> (std::log10 (static_cast<double> (inputPeak))), levelFloorDb);
+    if (peak > 0.0f && std::isfinite (peak))
+        levelDb = std::max (20.0f * static_cast<float> (std::log10 (static_cast<double> (peak))), levelFloorDb);
 
-    const float autoThresholdDb = std::max (lowestAutoThresholdDb, std::min (highestAutoThresholdDb, levelSmoother.getCurrentValue()));
-
-    levelSmoother.skip (numSamples);
+    levelSmoother.skip (grid.cellLength());
     levelSmoother.setTargetValue (levelDb);
-
-    reductionStage.setThreshold (autoThresholdParam->get() ? autoThresholdDb : thresholdParam->get());
 }
 
 // A low threshold gives a wide knee and a high ratio, a high threshold a narrow knee and a low
@@ -87,16 +94,13 @@ float SimpleCompressor::computeAutoMakeupDb() const
     return makeupDb;
 }
 
-// The crest factor's smoothed times go into the gain computer. The analysis divided them by the
-// oversampling factor of its block; the oversampler's factor brings them back to milliseconds.
+// The crest factor's smoothed times go into the gain computer.
 void SimpleCompressor::applyAutoAttack()
 {
-    const double milliseconds = crestFactorDetector.smoothedAttackSeconds * 1000.0;
-    reductionStage.setAttackMs (static_cast<float> (oversamplingOn ? getOversamplerFactor() * milliseconds : milliseconds));
+    reductionStage.setAttackMs (static_cast<float> (crestFactorDetector.smoothedAttackSeconds * 1000.0));
 }
 
 void SimpleCompressor::applyAutoRelease()
 {
-    const double milliseconds = crestFactorDetector.smoothedReleaseSeconds * 1000.0;
-    reductionStage.setReleaseMs (static_cast<float> (oversamplingOn ? getOversamplerFactor() * milliseconds : milliseconds));
+    reductionStage.setReleaseMs (static_cast<float> (crestFactorDetector.smoothedReleaseSeconds * 1000.0));
 }

@@ -12,6 +12,68 @@ void CrestFactorDetector::prepare (const juce::dsp::ProcessSpec& spec)
     sampleRate = spec.sampleRate;
     detectorCoefficient = std::exp (-1.0 / (sampleRate * 0.2));
     detectorCoefficientComplement = 1.0 - detectorCoefficient;
+    reset();
+}
+
+void CrestFactorDetector::reset() noexcept
+{
+    peakSquaredState = 0.0;
+    meanSquareState = 0.0;
+    crestFactorSquared = 0.0;
+    autoAttackSeconds = 0.0;
+    autoReleaseSeconds = 0.0;
+    meanAttackSeconds = 0.0;
+    meanReleaseSeconds = 0.0;
+    smoothedAttackSeconds = unseededAttackSeconds;
+    smoothedReleaseSeconds = unseededReleaseSeconds;
+    timesSeeded = false;
+}
+
+void CrestFactorDetector::wakeFromRest (const float* samples, int numSamples) noexcept
+{
+    if (peakSquaredState != 0.0 && meanSquareState != 0.0)
+        return;
+
+    // The level of the block's finite samples.
+    double largestSquare = 0.0, sumOfSquares = 0.0;
+    int count = 0;
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const double sample = samples[i];
+        const double squared = sample * sample;
+
+        if (std::isfinite (squared))
+        {
+            largestSquare = std::max (largestSquare, squared);
+            sumOfSquares += squared;
+            ++count;
+        }
+    }
+
+    if (count == 0)
+        return;
+
+    if (peakSquaredState == 0.0)
+        peakSquaredState = largestSquare;
+
+    if (meanSquareState == 0.0)
+        meanSquareState = sumOfSquares / count;
+}
+
+void CrestFactorDetector::smoothTimes (bool analysisSawSignal) noexcept
+{
+    if (timesSeeded)
+    {
+        smoothedReleaseSeconds = (1.0 - blockSmoothing) * meanReleaseSeconds + blockSmoothing * smoothedReleaseSeconds;
+        smoothedAttackSeconds = (1.0 - blockSmoothing) * meanAttackSeconds + blockSmoothing * smoothedAttackSeconds;
+    }
+    else if (analysisSawSignal)
+    {
+        smoothedReleaseSeconds = meanReleaseSeconds;
+        smoothedAttackSeconds = meanAttackSeconds;
+        timesSeeded = true;
+    }
 }
 
 void CrestFactorDetector::process (const float* samples, int numSamples)
@@ -21,33 +83,32 @@ void CrestFactorDetector::process (const float* samples, int numSamples)
 }
 
 CrestFactorDetector::Analysis::Analysis (CrestFactorDetector& d, const float* blockSamples, int blockNumSamples) noexcept
-    : detector (d), samples (blockSamples), numSamples (std::max (0, blockNumSamples))
+    : detector (d)
 {
+    start (blockSamples, blockNumSamples);
+}
+
+void CrestFactorDetector::Analysis::start (const float* blockSamples, int blockNumSamples) noexcept
+{
+    auto& d = detector;
+    samples = blockSamples;
+    numSamples = std::max (0, blockNumSamples);
+    position = 0;
+    sawSignal = false;
+    attackSum = 0.0;
+    releaseSum = 0.0;
+
     // An empty block has no crest factor: the smoothed times stay as they are.
     if (numSamples == 0)
         return;
 
-    // A detector that decayed to exactly zero starts again from the first sample.
-    const double first = samples[0];
-
-    if (std::isfinite (first))
-    {
-        if (d.peakSquaredState == 0.0)
-            d.peakSquaredState = first;
-
-        if (d.meanSquareState == 0.0)
-            d.meanSquareState = first;
-    }
-
-    d.meanAttackSeconds = 0.0;
-    d.meanReleaseSeconds = 0.0;
-    blockLength = static_cast<double> (static_cast<float> (numSamples) * d.oversamplingFactor);
+    d.wakeFromRest (samples, numSamples);
 
     allSamplesFinite = allFinite (samples, numSamples);
 
     if (! allSamplesFinite)
     {
-        d.analyseSampleBySample (samples, numSamples);
+        sawSignal = d.analyseSampleBySample (samples, numSamples, attackSum, releaseSum);
         position = numSamples;
         return;
     }
@@ -122,6 +183,7 @@ void CrestFactorDetector::Analysis::completeRun (Detectors run) noexcept
         {
             detector.autoAttackSeconds = data.attacks[i];
             detector.autoReleaseSeconds = data.releases[i];
+            sawSignal = true;
             break;
         }
     }
@@ -153,21 +215,23 @@ void CrestFactorDetector::Analysis::finish() noexcept
 
         d.peakSquaredState = peak;
         d.meanSquareState = mean;
-        d.meanAttackSeconds = attackSum;
-        d.meanReleaseSeconds = releaseSum;
     }
 
-    d.meanAttackSeconds /= blockLength;
-    d.meanReleaseSeconds /= blockLength;
+    // Mean times over the block's length at the base rate.
+    const auto blockLength = static_cast<double> (numSamples);
+    d.meanAttackSeconds = attackSum / blockLength;
+    d.meanReleaseSeconds = releaseSum / blockLength;
+    d.smoothTimes (sawSignal);
 
-    d.smoothedReleaseSeconds = (1.0 - d.blockSmoothing) * d.meanReleaseSeconds + d.blockSmoothing * d.smoothedReleaseSeconds;
-    d.smoothedAttackSeconds = (1.0 - d.blockSmoothing) * d.meanAttackSeconds + d.blockSmoothing * d.smoothedAttackSeconds;
+    numSamples = 0;
+    position = 0;
 }
 
-void CrestFactorDetector::analyseSampleBySample (const float* samples, int numSamples)
+bool CrestFactorDetector::analyseSampleBySample (const float* samples, int numSamples, double& attackSum, double& releaseSum)
 {
     const double a = detectorCoefficient;
     const double b = detectorCoefficientComplement;
+    bool sawSignal = false;
 
     for (int i = 0; i < numSamples; ++i)
     {
@@ -193,8 +257,11 @@ void CrestFactorDetector::analyseSampleBySample (const float* samples, int numSa
         {
             autoAttackSeconds = 2.0 * (maxAttackSeconds / c2);
             autoReleaseSeconds = 2.0 * (maxReleaseSeconds / c2) - autoAttackSeconds;
-            meanAttackSeconds += autoAttackSeconds;
-            meanReleaseSeconds += autoReleaseSeconds;
+            attackSum += autoAttackSeconds;
+            releaseSum += autoReleaseSeconds;
+            sawSignal = true;
         }
     }
+
+    return sawSignal;
 }

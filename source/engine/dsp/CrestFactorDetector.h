@@ -4,18 +4,38 @@
 
 /** Crest factor of the detector signal, and the attack and release times derived from it.
 
-    Once per block it runs over the linked detector signal: a peak detector of the squared
-    signal (instant rise, 0.2 s fall) and a mean-square detector (0.2 s) give the squared crest
-    factor c2 of each sample; attack = 2 * 0.05 / c2 and release = 2 * 1.0 / c2 - attack are
-    averaged over the block and smoothed from block to block. A sine (c2 = 2) gives about 50 ms
-    and 950 ms, a constant signal (c2 = 1) 100 ms and 1.9 s.
+    Once per cell of the compressor's clock (AnalysisGrid) it runs over the cell's linked
+    detector signal at the base rate: a peak detector of the squared signal (instant rise, 0.2 s
+    fall) and a mean-square detector (0.2 s) give the squared crest factor c2 of each sample;
+    attack = 2 * 0.05 / c2 and release = 2 * 1.0 / c2 - attack are averaged over the cell and
+    smoothed from cell to cell (by 0.9, a time constant of about 0.1 s). A sine (c2 = 2) gives
+    about 50 ms and 950 ms, a constant signal (c2 = 1) 100 ms and 1.9 s.
+
+    After reset the smoothed times are those of a sine, until the first analysis that sees a
+    signal (a crest factor above 0: not the digital silence a reset leaves) sets them to its own
+    times; from then on each analysis is smoothed in.
 */
 class CrestFactorDetector
 {
 public:
-    CrestFactorDetector() = default;
+    CrestFactorDetector() { reset(); }
 
+    /** The detectors' coefficients for the sample rate; then reset. */
     void prepare (const juce::dsp::ProcessSpec& spec);
+
+    /** Clears the detectors, and the smoothed times go back to those of a sine, unseeded. */
+    void reset() noexcept;
+
+    /** A detector at rest (decayed to exactly zero, or reset) wakes at the level of the block it
+        is about to analyse: the peak detector at the block's largest square, the mean-square
+        detector at the mean of its squares. So the first block after silence or a reset has
+        the signal's own crest factor, not that of a mean square still rising from zero, which
+        would give attack and release times near zero. */
+    void wakeFromRest (const float* samples, int numSamples) noexcept;
+
+    /** The smoothed times take in the mean times of one analysis: the first analysis that saw a
+        crest factor above 0 sets them, every later one is smoothed in. */
+    void smoothTimes (bool analysisSawSignal) noexcept;
 
     /** Analyses one block of detector samples (magnitudes). */
     void process (const float* samples, int numSamples);
@@ -71,7 +91,16 @@ public:
             RunData* data;
         };
 
+        /** An analysis with nothing to analyse yet (finished). */
+        explicit Analysis (CrestFactorDetector& d) noexcept : detector (d) {}
+
         Analysis (CrestFactorDetector& detector, const float* samples, int numSamples) noexcept;
+
+        /** Starts the analysis of a block; the samples must stay in place until finish(). */
+        void start (const float* samples, int numSamples) noexcept;
+
+        /** Whether the analysis has samples left to take or to finish. */
+        bool isRunning() const noexcept { return numSamples > 0; }
 
         Detectors detectors() noexcept;
         void completeRun (Detectors detectors) noexcept;
@@ -82,16 +111,21 @@ public:
         void completeSums (int from) noexcept;
 
         CrestFactorDetector& detector;
-        const float* samples;
-        int numSamples;
+        const float* samples = nullptr;
+        int numSamples = 0;
         int position = 0;
         bool allSamplesFinite = false;
-        double blockLength = 0.0;
+        bool sawSignal = false;
 
         double peak = 0.0, mean = 0.0, attackSum = 0.0, releaseSum = 0.0;
         RunData data; // the times start at +0 (see the constructor)
         double crests[runLength];
     };
+
+    /** The times of a sine (c2 = 2), which the smoothed times hold until the first analysis of
+        a signal after a reset. */
+    static constexpr double unseededAttackSeconds = 0.05;
+    static constexpr double unseededReleaseSeconds = 0.95;
 
     double autoAttackSeconds = 0.0;
     double autoReleaseSeconds = 0.0;
@@ -105,12 +139,13 @@ public:
     double maxAttackSeconds = 0.05;
     double maxReleaseSeconds = 1.0;
     double crestFactorSquared = 0.0;
-    double smoothedReleaseSeconds = 0.0;
-    double smoothedAttackSeconds = 0.0;
+    double smoothedReleaseSeconds = unseededReleaseSeconds;
+    double smoothedAttackSeconds = unseededAttackSeconds;
     double blockSmoothing = 0.9;
-    float oversamplingFactor = 1.0f;
+    bool timesSeeded = false;
 
 private:
-    /** The detectors and the block's sums, for a block that may hold NaN or infinite samples. */
-    void analyseSampleBySample (const float* samples, int numSamples);
+    /** The detectors and the block's sums of times, for a block that may hold NaN or infinite
+        samples; whether any sample had a crest factor above 0. */
+    bool analyseSampleBySample (const float* samples, int numSamples, double& attackSum, double& releaseSum);
 };

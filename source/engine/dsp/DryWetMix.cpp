@@ -27,17 +27,34 @@ void DryWetMix::reset() noexcept
 {
     dryVolume.reset (sampleRate, rampSeconds);
     wetVolume.reset (sampleRate, rampSeconds);
+    nothingMixedSinceReset = true;
 }
 
 void DryWetMix::setWetMixProportion (float wetProportion) noexcept
 {
     mix = juce::jlimit (0.0f, 1.0f, wetProportion);
+
+    if (nothingMixedSinceReset)
+    {
+        dryVolume.setCurrentAndTargetValue (1.0f - mix);
+        wetVolume.setCurrentAndTargetValue (mix);
+        return;
+    }
+
     dryVolume.setTargetValue (1.0f - mix);
     wetVolume.setTargetValue (mix);
 }
 
+void DryWetMix::setRamps (const Ramps& r) noexcept
+{
+    dryVolume = r.dry;
+    wetVolume = r.wet;
+}
+
 DryWetMix::BlockGains DryWetMix::gainsFor (int numSamples) noexcept
 {
+    nothingMixedSinceReset = false;
+
     // Constant gains, or the ramp's value for each sample.
     const auto rampOf = [numSamples] (juce::LinearSmoothedValue<float>& volume, float* ramp) -> const float*
     {

@@ -26,11 +26,26 @@ public:
 
     void prepare (double sampleRate, int maximumBlockSize);
 
-    /** The gains jump to their targets. */
+    /** The gains jump to their targets, and the next proportion set before a block is mixed
+        is taken at once: audio after a reset starts at the mix asked for. */
     void reset() noexcept;
 
     /** Wet proportion, limited to 0 .. 1; the gains ramp to it over 50 ms. */
     void setWetMixProportion (float wetProportion) noexcept;
+
+    /** Where the ramps stand. A block mixed twice (two signal paths while the compressor fades
+        from one to the other) is mixed both times with the same gains: the ramps are put back
+        after the first. */
+    struct Ramps
+    {
+        juce::LinearSmoothedValue<float> dry, wet;
+    };
+
+    Ramps ramps() const noexcept { return { dryVolume, wetVolume }; }
+    void setRamps (const Ramps& r) noexcept;
+
+    /** The gain that the mix makes of a compressor gain with the ramps where they stand. */
+    float mixedGain (float compressorGain) const noexcept { return compressorGain * wetVolume.getCurrentValue() + dryVolume.getCurrentValue(); }
 
     /** At the base rate, for a wet signal that is the dry one times per-sample gains: the block
         (at most 2 channels, at most the prepared block size) holds the dry signal, and leaves
@@ -57,6 +72,7 @@ private:
 
     juce::LinearSmoothedValue<float> dryVolume, wetVolume;
     float mix = 1.0f;
+    bool nothingMixedSinceReset = true;
     double sampleRate = 44100.0;
 
     juce::AudioBuffer<float> rampBuffer; // per-sample gains while a ramp runs: wet, then dry

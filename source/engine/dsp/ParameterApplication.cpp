@@ -2,8 +2,10 @@
 
 #include "engine/ParameterWrites.h"
 
-// Once per block, before the bypass test: the parameters of the active interface go into the
-// gain computer, the mixer, the oversampling switch and the choice of oversampling factor.
+#include <optional>
+
+// Before each piece: the parameters of the active interface go into the gain computer, the mixer
+// and the choice of path.
 
 namespace
 {
@@ -20,15 +22,67 @@ enum class Preset
     bass,
     guitar
 };
+
+/** What a preset of the simple interface sets: the values it gives (the others are the
+    parameters' own) and the automatic modes it switches on (the others are off). */
+struct PresetValues
+{
+    std::optional<float> ratio, attackMs, releaseMs, kneeDb;
+    bool autoKnee = false, autoRelease = false, autoAttack = false, syncRelease = false;
+};
+
+PresetValues presetValues (int index)
+{
+    PresetValues p;
+
+    switch (static_cast<Preset> (index))
+    {
+        case Preset::vocal:     p.autoKnee = true; p.attackMs = 2.0f; p.releaseMs = 30.0f; break;
+        case Preset::drumBus:   p.ratio = 4.0f; p.attackMs = 25.0f; p.releaseMs = 60.0f; p.kneeDb = 1.0f; break;
+        case Preset::kickDrum:  p.ratio = 5.0f; p.attackMs = 8.0f; p.releaseMs = 100.0f; break;
+        case Preset::snareDrum: p.ratio = 5.0f; p.attackMs = 20.0f; p.releaseMs = 60.0f; break;
+        case Preset::automatic: p.autoKnee = p.autoRelease = p.autoAttack = true; break;
+        case Preset::mastering: p.ratio = 4.0f; p.attackMs = 10.0f; p.releaseMs = 50.0f; p.kneeDb = 18.0f; break;
+        case Preset::sync:      p.autoKnee = p.syncRelease = p.autoAttack = true; break;
+        case Preset::bass:      p.ratio = 4.0f; p.attackMs = 20.0f; p.autoRelease = true; p.kneeDb = 1.0f; break;
+        case Preset::guitar:    p.ratio = 1.3f; p.attackMs = 30.0f; p.releaseMs = 50.0f; break;
+        default: break;
+    }
+
+    return p;
+}
+
+// The simple interface always runs fully wet and with the deepest floor.
+constexpr float simpleInterfaceMix = 1.0f;
+constexpr float simpleInterfaceFloorDb = -60.0f;
 } // namespace
 
 void SimpleCompressor::applyParameters (float inputPeak, juce::AudioPlayHead* playHead, int numSamples)
 {
     auto& stage = reductionStage;
+    const bool simple = simpleInterfaceParam->get();
 
-    if (! simpleInterfaceParam->get())
+    // The holds decide once per step, from the steps before.
+    pieceBeginsStep = grid.takeStepStart();
+
+    if (pieceBeginsStep)
+        stepBeforeDeepestDb = std::exchange (stepDeepestDb, 0.0f);
+
+    // A peak that is not a number counts as the floor for its whole cell, as infinity does.
+    cellPeak = std::isnan (inputPeak) ? std::numeric_limits<float>::infinity() : std::max (cellPeak, inputPeak);
+
+    // The path first: the attack and release coefficients are those of its rate.
+    oversamplingOn = (simple ? oversampleSmallUIParam : oversamplingParam)->get();
+    oversamplerFactor.store (simple ? factorChosenBy (os4XSmallUIParam->get(), os8XSmallUIParam->get())
+                                    : factorChosenBy (os4XParam->get(), os8XParam->get()),
+                             std::memory_order_relaxed);
+    useSidechain = ! simple && sidechainEnabledForBlock;
+    choosePath ({ oversamplingOn && ! useSidechain ? getOversamplerFactor() : 1, useSidechain });
+    stage.oversamplingFactor = (float) currentPath.factor;
+
+    if (! simple)
     {
-        applyAutoThreshold (inputPeak, numSamples);
+        stage.setThreshold (autoThresholdParam->get() ? autoThresholdDb() : thresholdParam->get());
 
         if (holdReleaseSyncParam->get())
             holdReleaseOnBeatGrid (playHead, numSamples);
@@ -37,7 +91,7 @@ void SimpleCompressor::applyParameters (float inputPeak, juce::AudioPlayHead* pl
         else if (setManualBPMParam->get())
             applyManualBpmRelease();
         else if (releaseHoldParam->get() > 1.0f)
-            applyReleaseHold (numSamples);
+            applyReleaseHold();
         else if (autoReleaseParam->get())
             applyAutoRelease();
         else
@@ -58,126 +112,84 @@ void SimpleCompressor::applyParameters (float inputPeak, juce::AudioPlayHead* pl
             stage.setRatio (ratioParam->get());
         }
 
-        oversamplingOn = oversamplingParam->get();
-        oversamplerFactor.store (factorChosenBy (os4XParam->get(), os8XParam->get()), std::memory_order_relaxed);
-
         stage.reductionLimitDb = stage.limitGrParam->get();
         setMix (mixParam->get());
         return;
     }
 
-    // Simple interface: no automatic threshold, and the level smoother stands still.
+    // Simple interface: no automatic threshold, and the level smoother stands still. The
+    // chosen preset's values and modes are used at once; the message thread writes them into
+    // the parameters for the host and the editor (writePresetValues).
+    const auto preset = presetValues (presetChoicesSmallUIParam->getIndex());
     stage.setThreshold (thresholdSmallUIParam->get());
 
-    if (autoKneeSmallUIParam->get())
+    if (preset.autoKnee)
     {
         applyAutoKnee();
     }
     else
     {
-        stage.setRatio (ratioSmallUIParam->get());
-        stage.setKneeWidth (kneeSmallUIParam->get());
+        stage.setRatio (preset.ratio.value_or (ratioSmallUIParam->get()));
+        stage.setKneeWidth (preset.kneeDb.value_or (kneeSmallUIParam->get()));
     }
 
-    if (autoAttackSmallUIParam->get())
+    if (preset.autoAttack)
         applyAutoAttack();
     else
-        stage.setAttackMs (attackSmallUIParam->get());
+        stage.setAttackMs (preset.attackMs.value_or (attackSmallUIParam->get()));
 
-    if (autoReleaseSmallUIParam->get())
+    if (preset.autoRelease)
         applyAutoRelease();
-    else if (syncReleaseToBpmSmallUIParam->get())
+    else if (preset.syncRelease)
         syncReleaseToHostTempo (playHead);
     else
-        stage.setReleaseMs (releaseSmallUIParam->get());
+        stage.setReleaseMs (preset.releaseMs.value_or (releaseSmallUIParam->get()));
 
-    stage.reductionLimitDb = stage.limitGrSmallUIParam->get();
+    stage.reductionLimitDb = simpleInterfaceFloorDb;
+    setMix (simpleInterfaceMix);
+}
 
-    // The simple interface always runs fully wet, with the features its panel does not offer
-    // pinned off, and with the values of the chosen preset. What is written here reaches the gain
-    // computer from the next block on. Each parameter is written once, with the value it ends the
-    // block with, and only when that differs from the value it holds: with steady settings the
-    // block writes nothing, so the host hears of no change and no listener runs.
-    plainValueWrites.write (*mixSmallUIParam, 1.0f);
-    setMix (mixSmallUIParam->get());
+bool SimpleCompressor::holdsReleaseOnSteps() const noexcept
+{
+    // The release modes of the advanced interface in their order of precedence.
+    if (simpleInterfaceParam == nullptr || simpleInterfaceParam->get())
+        return false;
 
-    plainValueWrites.write (*stage.limitGrSmallUIParam, -60.0f);
+    if (holdReleaseSyncParam->get())
+        return true;
 
-    // The pinned switches are off unless the preset switches them on.
-    bool autoKnee = false, autoRelease = false, autoAttack = false, syncRelease = false;
+    return ! syncReleaseToBpmParam->get() && ! setManualBPMParam->get() && releaseHoldParam->get() > 1.0f;
+}
 
-    switch (static_cast<Preset> (presetChoicesSmallUIParam->getIndex()))
-    {
-        case Preset::vocal:
-            autoKnee = true;
-            plainValueWrites.write (*attackSmallUIParam, 2.0f);
-            plainValueWrites.write (*releaseSmallUIParam, 30.0f);
-            break;
+void SimpleCompressor::writePresetValues()
+{
+    if (! simpleInterfaceParam->get())
+        return;
 
-        case Preset::drumBus:
-            plainValueWrites.write (*ratioSmallUIParam, 4.0f);
-            plainValueWrites.write (*attackSmallUIParam, 25.0f);
-            plainValueWrites.write (*releaseSmallUIParam, 60.0f);
-            plainValueWrites.write (*kneeSmallUIParam, 1.0f);
-            break;
+    // Each parameter is written only when it differs from the value it holds: with steady
+    // settings nothing is written, so the host hears of no change and no listener runs.
+    const auto preset = presetValues (presetChoicesSmallUIParam->getIndex());
 
-        case Preset::kickDrum:
-            plainValueWrites.write (*ratioSmallUIParam, 5.0f);
-            plainValueWrites.write (*attackSmallUIParam, 8.0f);
-            plainValueWrites.write (*releaseSmallUIParam, 100.0f);
-            break;
+    plainValueWrites.write (*mixSmallUIParam, simpleInterfaceMix);
+    plainValueWrites.write (*reductionStage.limitGrSmallUIParam, simpleInterfaceFloorDb);
 
-        case Preset::snareDrum:
-            plainValueWrites.write (*ratioSmallUIParam, 5.0f);
-            plainValueWrites.write (*attackSmallUIParam, 20.0f);
-            plainValueWrites.write (*releaseSmallUIParam, 60.0f);
-            break;
+    const std::pair<juce::AudioParameterFloat*, std::optional<float>> values[] = {
+        { ratioSmallUIParam, preset.ratio },
+        { attackSmallUIParam, preset.attackMs },
+        { releaseSmallUIParam, preset.releaseMs },
+        { kneeSmallUIParam, preset.kneeDb },
+    };
 
-        case Preset::automatic:
-            autoKnee = true;
-            autoRelease = true;
-            autoAttack = true;
-            break;
+    for (const auto& [parameter, value] : values)
+        if (value.has_value())
+            plainValueWrites.write (*parameter, *value);
 
-        case Preset::mastering:
-            plainValueWrites.write (*ratioSmallUIParam, 4.0f);
-            plainValueWrites.write (*attackSmallUIParam, 10.0f);
-            plainValueWrites.write (*releaseSmallUIParam, 50.0f);
-            plainValueWrites.write (*kneeSmallUIParam, 18.0f);
-            break;
-
-        case Preset::sync:
-            autoKnee = true;
-            syncRelease = true;
-            autoAttack = true;
-            break;
-
-        case Preset::bass:
-            plainValueWrites.write (*ratioSmallUIParam, 4.0f);
-            plainValueWrites.write (*attackSmallUIParam, 20.0f);
-            autoRelease = true;
-            plainValueWrites.write (*kneeSmallUIParam, 1.0f);
-            break;
-
-        case Preset::guitar:
-            plainValueWrites.write (*ratioSmallUIParam, 1.3f);
-            plainValueWrites.write (*attackSmallUIParam, 30.0f);
-            plainValueWrites.write (*releaseSmallUIParam, 50.0f);
-            break;
-
-        default:
-            break;
-    }
-
-    writeSwitch (*autoKneeSmallUIParam, autoKnee);
-    writeSwitch (*autoReleaseSmallUIParam, autoRelease);
-    writeSwitch (*autoAttackSmallUIParam, autoAttack);
-    writeSwitch (*syncReleaseToBpmSmallUIParam, syncRelease);
+    writeSwitch (*autoKneeSmallUIParam, preset.autoKnee);
+    writeSwitch (*autoReleaseSmallUIParam, preset.autoRelease);
+    writeSwitch (*autoAttackSmallUIParam, preset.autoAttack);
+    writeSwitch (*syncReleaseToBpmSmallUIParam, preset.syncRelease);
     writeSwitch (*autoThresholdSmallUIParam, false);
     writeSwitch (*holdReleaseSyncSmallUIParam, false);
     writeSwitch (*shiftSyncHoldPositionSmallUIParam, false);
     writeSwitch (*setManualBPMSmallUIParam, false);
-
-    oversamplingOn = oversampleSmallUIParam->get();
-    oversamplerFactor.store (factorChosenBy (os4XSmallUIParam->get(), os8XSmallUIParam->get()), std::memory_order_relaxed);
 }

@@ -41,6 +41,26 @@ void ReductionStage::prepare (double newSampleRate)
     sampleRate = newSampleRate;
     attackCoefficient = coefficientFor (attackSeconds);
     releaseCoefficient = coefficientFor (releaseSeconds);
+    reset();
+}
+
+void ReductionStage::reset() noexcept
+{
+    smoothedReductionDb = 0.0f;
+    deepestReductionDb.store (0.0f);
+}
+
+void ReductionStage::setSmoothing (const Smoothing& s) noexcept
+{
+    smoothedReductionDb = s.reductionDb;
+    attackCoefficient = s.attackCoefficient;
+    releaseCoefficient = s.releaseCoefficient;
+}
+
+ReductionStage::Smoothing ReductionStage::smoothingAtFactor (float factor, float reductionDb) const noexcept
+{
+    const float rate = static_cast<float> (sampleRate);
+    return { reductionDb, timeConstantCoefficient (rate, attackSeconds, factor), timeConstantCoefficient (rate, releaseSeconds, factor) };
 }
 
 void ReductionStage::setRatio (float newRatio)

@@ -74,7 +74,11 @@ class ReductionStage
 public:
     ReductionStage() = default;
 
+    /** The coefficients for the sample rate; then reset. */
     void prepare (double newSampleRate);
+
+    /** Clears the smoothing: no gain reduction. The curve and the times stay as they are set. */
+    void reset() noexcept;
 
     void setRatio (float newRatio);
     void setThreshold (float newThresholdDb);
@@ -102,6 +106,22 @@ public:
 
     /** Coefficient for a time in seconds at this stage's sample rate and oversampling factor. */
     float coefficientFor (float seconds) const noexcept;
+
+    /** What one signal path carries through the smoothing: its smoothed reduction and the
+        coefficients of its oversampling factor. While the compressor fades from one path to
+        another, the path fading out renders with a Smoothing of its own. */
+    struct Smoothing
+    {
+        float reductionDb = 0.0f;
+        float attackCoefficient = 0.0f;
+        float releaseCoefficient = 0.0f;
+    };
+
+    Smoothing smoothing() const noexcept { return { smoothedReductionDb, attackCoefficient, releaseCoefficient }; }
+    void setSmoothing (const Smoothing& s) noexcept;
+
+    /** The coefficients of the attack and release in force at another oversampling factor. */
+    Smoothing smoothingAtFactor (float factor, float reductionDb) const noexcept;
 
     double sampleRate = 0.0;
     float oversamplingFactor = 1.0f;

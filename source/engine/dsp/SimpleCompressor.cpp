@@ -3,6 +3,7 @@
 #include "engine/dsp/FiniteSamples.h"
 
 #include <cmath>
+#include <utility>
 
 namespace
 {
@@ -86,43 +87,69 @@ SimpleCompressor::~SimpleCompressor() = default;
 void SimpleCompressor::prepare (const juce::dsp::ProcessSpec& spec)
 {
     maxBlockSize = (int) spec.maximumBlockSize;
+    grid.prepare (spec.sampleRate);
 
     // Gains at the highest oversampled rate; each oversampler for blocks of up to the maximum
-    // at the base rate (the filter states start from silence).
+    // at the base rate.
     oversampledGainBuffer.setSize (2, 8 * maxBlockSize);
 
     for (auto& oversampler : oversamplers)
         oversampler.initProcessing ((size_t) maxBlockSize);
 
-    previousPathFactor = 0;
-
     detectorBuffer.setSize (2, maxBlockSize);
     sidechainBuffer.setSize (2, maxBlockSize);
-    newDetector.setSize (1, maxBlockSize);
-
-    for (auto* buffer : { &oversampledGainBuffer, &detectorBuffer, &sidechainBuffer })
-        buffer->clear();
-
-    // The cleared detector signal stands for one silent block of the prepared length.
-    detectorLength = maxBlockSize;
+    cellDetectors.setSize (2, grid.cellLength());
+    fadeBuffer.setSize (2, std::max (maxBlockSize, RecentInput::length));
 
     reductionStage.prepare (spec.sampleRate);
-
     tempoGrid.samplesPerMinute = spec.sampleRate * 60.0;
-    tempoGrid.samplePpqPositions.resize ((size_t) maxBlockSize, 0.0);
-
     levelSmoother.reset (spec.sampleRate, 1.0);
-
     crestFactorDetector.prepare (spec);
-
     dryWetMixer.prepare (spec.sampleRate, maxBlockSize);
+    pathFade.prepare (spec.sampleRate, Crossfade::switchSeconds);
+
+    reset();
 }
 
-void SimpleCompressor::reset() {}
+void SimpleCompressor::reset()
+{
+    for (auto& oversampler : oversamplers)
+        oversampler.reset();
+
+    for (auto* buffer : { &oversampledGainBuffer, &detectorBuffer, &sidechainBuffer, &cellDetectors, &fadeBuffer })
+        buffer->clear();
+
+    reductionStage.reset();
+    crestFactorDetector.reset();
+    crestAnalysis.start (nullptr, 0);
+    dryWetMixer.reset();
+    levelSmoother.setCurrentAndTargetValue (0.0f);
+    recentInput.reset();
+    grid.reset();
+
+    cellUnderWay = 0;
+    cellPeak = 0.0f;
+    pieceBeginsStep = false;
+    stepDeepestDb = stepBeforeDeepestDb = 0.0f;
+    releaseHeldThisStep = false;
+    releaseHoldElapsedMs = 0.0;
+    releaseHoldLowestDb = 0.0f;
+    tempoGrid.hasLastPosition = false;
+
+    pathRunning = false;
+    primeBeforeRunning = false;
+    pathFade.reset();
+    fadingReductionDb = 0.0f;
+}
 
 void SimpleCompressor::setMix (float wetProportion)
 {
     dryWetMixer.setWetMixProportion (wetProportion);
+}
+
+int SimpleCompressor::samplesToNextGridPoint() const noexcept
+{
+    return holdsReleaseOnSteps() ? grid.samplesToNextStep() : grid.samplesToNextCell();
 }
 
 void SimpleCompressor::process (const juce::dsp::ProcessContextReplacing<float>& context)
@@ -143,46 +170,145 @@ void SimpleCompressor::compress (const juce::dsp::ProcessContextReplacing<float>
 
     const bool inputIsFinite = isFinite (input);
 
-    const int factor = oversamplingOn ? getOversamplerFactor() : 1;
-    crestFactorDetector.oversamplingFactor = (float) factor;
-    reductionStage.oversamplingFactor = (float) factor;
+    // A path that takes over starts where it would have been had it run all along.
+    if (std::exchange (primeBeforeRunning, false) && currentPath.factor > 1)
+        primeOversampler (currentPath.factor);
 
-    useSidechain = ! simpleInterfaceParam->get() && sidechainEnabledForBlock;
+    recentInput.push (input);
+    const auto* detector = linkIntoCellDetector (input);
 
-    // An oversampler that the previous block did not use holds the past of another stretch of
-    // audio (before a bypass, the base rate, the side-chain path or another factor): its path
-    // starts again from silence.
-    const int pathFactor = oversamplingOn && ! useSidechain ? factor : 1;
+    // While the compressor fades between two paths, the one fading out runs first, on a copy.
+    const bool fading = pathFade.isFading();
 
-    if (pathFactor > 1 && pathFactor != previousPathFactor)
-        oversamplerFor (pathFactor).reset();
+    if (fading)
+        compressOnFadingPath (input, detector);
 
-    previousPathFactor = pathFactor;
-
-    // The crest factor of the previous block's detector signal, over that block's own length. It
-    // runs alongside the gain computer's smoothing, so the new detector signal waits aside
-    // meanwhile.
-    CrestFactorDetector::Analysis crestFactor (crestFactorDetector, detectorBuffer.getReadPointer (0), detectorLength);
-    auto* detector = newDetector.getWritePointer (0);
-    linkChannels (input, detector, detectorBuffer.getWritePointer (1));
-
-    if (pathFactor > 1)
-        compressOversampled (input, output, crestFactor, factor);
+    // The path in force, with the crest factor of the cell before analysed alongside.
+    if (currentPath.factor > 1)
+        compressOversampled (input, output, currentPath.factor, CrestFactorAlongside (crestAnalysis, currentPath.factor));
     else
-        compressAtBaseRate (output, useSidechain ? sidechainBuffer.getReadPointer (0) : detector, crestFactor, outputStage);
+        compressAtBaseRate (output, currentPath.sidechainKey ? sidechainBuffer.getReadPointer (0) : detector, &crestAnalysis, outputStage);
 
-    crestFactor.finish();
-    juce::FloatVectorOperations::copy (detectorBuffer.getWritePointer (0), detector, numSamples);
-    detectorLength = numSamples;
+    if (fading)
+    {
+        const auto fadedOut = juce::dsp::AudioBlock<const float> (fadeBuffer).getSubsetChannelBlock (0, output.getNumChannels()).getSubBlock (0, (size_t) numSamples);
+        pathFade.mix (output, fadedOut);
+    }
+
+    stepDeepestDb = std::min (stepDeepestDb, reductionStage.deepestReductionDb.load (std::memory_order_relaxed));
+    pathRunning = true;
 
     if (! inputIsFinite)
         recoverFromNonFiniteInput();
+
+    if (grid.advance (numSamples))
+        endCell();
 }
 
+void SimpleCompressor::skip (const juce::dsp::AudioBlock<const float>& block) noexcept
+{
+    recentInput.push (block);
+    linkIntoCellDetector (block);
+    pathRunning = false;
+    pathFade.jumpTo (true);
+
+    if (grid.advance ((int) block.getNumSamples()))
+        endCell();
+}
+
+const float* SimpleCompressor::linkIntoCellDetector (const juce::dsp::AudioBlock<const float>& block) noexcept
+{
+    auto* detector = detectorBuffer.getWritePointer (0);
+    linkChannels (block, detector, detectorBuffer.getWritePointer (1));
+
+    // A piece never crosses the end of its cell; should one, its samples beyond are not kept.
+    const int position = grid.positionInCell();
+    const int count = std::min ((int) block.getNumSamples(), grid.cellLength() - position);
+    juce::FloatVectorOperations::copy (cellDetectors.getWritePointer (cellUnderWay) + position, detector, std::max (0, count));
+    return detector;
+}
+
+void SimpleCompressor::endCell() noexcept
+{
+    // What the analysis of the cell before has not taken alongside this one (a bypassed
+    // stretch) is analysed now, and its times are smoothed in.
+    crestAnalysis.finish();
+    advanceLevelFollower();
+
+    cellUnderWay ^= 1;
+    crestAnalysis.start (cellDetectors.getReadPointer (cellUnderWay ^ 1), grid.cellLength());
+}
+
+void SimpleCompressor::choosePath (SignalPath wanted) noexcept
+{
+    if (! pathRunning)
+    {
+        // After a bypass or a reset: nothing to fade from, and the filters did not run.
+        primeBeforeRunning = true;
+        currentPath = wanted;
+        return;
+    }
+
+    // One fade at a time: a change of mind during a fade waits for its end (a few ms).
+    if (wanted == currentPath || pathFade.isFading())
+        return;
+
+    fadingPath = currentPath;
+    fadingReductionDb = reductionStage.smoothedReductionDb;
+    currentPath = wanted;
+    primeBeforeRunning = true;
+    pathFade.restart();
+}
+
+void SimpleCompressor::primeOversampler (int factor) noexcept
+{
+    auto& oversampler = oversamplerFor (factor);
+    oversampler.reset();
+
+    if (recentInput.isSilent())
+        return;
+
+    // The recent input, upsampled, times the gain the compressor applies now, and down again:
+    // the filters hold what they would hold had they run, to within the gain's movement.
+    const auto gain = dryWetMixer.mixedGain (juce::Decibels::decibelsToGain (reductionStage.smoothedReductionDb, -1000.0f));
+    const auto history = recentInput.copyInto (fadeBuffer);
+    const auto chunkLength = (size_t) std::max (1, maxBlockSize);
+
+    for (size_t start = 0; start < history.getNumSamples(); start += chunkLength)
+    {
+        auto chunk = history.getSubBlock (start, std::min (chunkLength, history.getNumSamples() - start));
+        auto upsampled = oversampler.processSamplesUp (chunk);
+        upsampled.multiplyBy (gain);
+        oversampler.processSamplesDown (chunk);
+    }
+}
+
+void SimpleCompressor::compressOnFadingPath (const juce::dsp::AudioBlock<const float>& input, const float* linkedDetector)
+{
+    const auto numSamples = input.getNumSamples();
+    auto copy = juce::dsp::AudioBlock<float> (fadeBuffer).getSubsetChannelBlock (0, input.getNumChannels()).getSubBlock (0, numSamples);
+    copy.copyFrom (input);
+
+    // Both paths mix with the same ramps; each smooths with its own state and coefficients.
+    const auto ramps = dryWetMixer.ramps();
+    const auto smoothingInForce = reductionStage.smoothing();
+    reductionStage.setSmoothing (reductionStage.smoothingAtFactor ((float) fadingPath.factor, fadingReductionDb));
+
+    if (fadingPath.factor > 1)
+        compressOversampled (copy, copy, fadingPath.factor, NothingAlongside {});
+    else
+        compressAtBaseRate (copy, fadingPath.sidechainKey ? sidechainBuffer.getReadPointer (0) : linkedDetector, nullptr, nullptr);
+
+    fadingReductionDb = reductionStage.smoothedReductionDb;
+    reductionStage.setSmoothing (smoothingInForce);
+    dryWetMixer.setRamps (ramps);
+}
+
+template <typename Alongside>
 void SimpleCompressor::compressOversampled (const juce::dsp::AudioBlock<const float>& input,
                                             juce::dsp::AudioBlock<float>& output,
-                                            CrestFactorDetector::Analysis& crestFactor,
-                                            int factor)
+                                            int factor,
+                                            Alongside&& alongside)
 {
     // Gains are computed and applied at the oversampled rate, keyed, as at the base rate, on the
     // largest magnitude across the channels of the upsampled block. The mix goes into the gains:
@@ -194,7 +320,7 @@ void SimpleCompressor::compressOversampled (const juce::dsp::AudioBlock<const fl
     auto* gains = oversampledGainBuffer.getWritePointer (1);
 
     linkChannels (upsampled, upsampledDetector, gains);
-    reductionStage.renderGains (upsampledDetector, gains, numUpsampled, CrestFactorAlongside (crestFactor, factor));
+    reductionStage.renderGains (upsampledDetector, gains, numUpsampled, std::forward<Alongside> (alongside));
     dryWetMixer.mixIntoGains (gains, numUpsampled, factor);
     multiplyChannels (upsampled, gains);
     oversampler.processSamplesDown (output);
@@ -202,30 +328,28 @@ void SimpleCompressor::compressOversampled (const juce::dsp::AudioBlock<const fl
 
 void SimpleCompressor::compressAtBaseRate (juce::dsp::AudioBlock<float>& block,
                                            const float* key,
-                                           CrestFactorDetector::Analysis& crestFactor,
+                                           CrestFactorDetector::Analysis* crestFactor,
                                            GainStage* outputStage)
 {
-    if (oversamplingOn)
-    {
-        // The side-chain keys the compressor: nothing is oversampled in this block.
-        crestFactorDetector.oversamplingFactor = 1.0f;
-        reductionStage.oversamplingFactor = 1.0f;
-    }
-
     auto* gains = detectorBuffer.getWritePointer (1);
     const auto numSamples = (int) block.getNumSamples();
     GainStage::RampFormer outputRamp;
 
-    // The output stage's ramp, when one runs, is formed alongside the smoothing too.
-    if (outputStage != nullptr && outputStage->beginRamp (numSamples, outputRamp))
+    // The crest factor's analysis and the output stage's ramp, where they run, are formed
+    // alongside the smoothing.
+    if (crestFactor == nullptr)
+    {
+        reductionStage.renderGains (key, gains, numSamples);
+    }
+    else if (outputStage != nullptr && outputStage->beginRamp (numSamples, outputRamp))
     {
         reductionStage.renderGains (key, gains, numSamples,
-                                    BothAlongside<CrestFactorAlongside, OutputRampAlongside> { CrestFactorAlongside (crestFactor, 1), { outputRamp } });
+                                    BothAlongside<CrestFactorAlongside, OutputRampAlongside> { CrestFactorAlongside (*crestFactor, 1), { outputRamp } });
         outputStage->endRamp (outputRamp);
     }
     else
     {
-        reductionStage.renderGains (key, gains, numSamples, CrestFactorAlongside (crestFactor, 1));
+        reductionStage.renderGains (key, gains, numSamples, CrestFactorAlongside (*crestFactor, 1));
     }
 
     // The block is the dry signal, and times the gains the wet one.
@@ -236,8 +360,8 @@ void SimpleCompressor::recoverFromNonFiniteInput()
 {
     // A NaN or infinite sample would stay in the oversampling filters for good; the gain
     // computer keeps itself finite.
-    if (previousPathFactor > 1)
-        oversamplerFor (previousPathFactor).reset();
+    for (auto& oversampler : oversamplers)
+        oversampler.reset();
 
     dryWetMixer.reset();
 }

@@ -2,13 +2,12 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
-#include <vector>
-
 /** The host's musical position as the beat-grid hold of the release sees it: the last position
-    record and the position, in quarter notes, of every sample of the last block. */
+    record, and the position, in quarter notes, of the last sample of the last piece seen. */
 struct TempoGrid
 {
     juce::AudioPlayHead::CurrentPositionInfo currentPosition;
     double samplesPerMinute = 0.0;
-    std::vector<double> samplePpqPositions = std::vector<double> (1, 0.0);
+    double lastPpqPosition = 0.0;
+    bool hasLastPosition = false;
 };

@@ -84,29 +84,30 @@ void SimpleCompressor::holdReleaseOnBeatGrid (juce::AudioPlayHead* playHead, int
     if (const auto hostBpm = position->getBpm(); hostBpm.hasValue() && isUsableTempo (*hostBpm))
         currentBpm = static_cast<float> (*hostBpm);
 
-    auto& positions = tempoGrid.samplePpqPositions;
-    const auto count = std::min ((size_t) std::max (0, numSamples), positions.size());
+    // At the start of each step the release is decided from the position of the last sample of
+    // the step before (or, with none seen yet, of this piece's first sample): held during one
+    // half of every grid period, released in the other.
+    const auto piecePosition = position->getPpqPosition();
 
-    // The release in force for the coming block is decided from the last position stored by the
-    // previous call: held during one half of every grid period, released in the other.
-    if (count > 0)
+    if (pieceBeginsStep && (tempoGrid.hasLastPosition || piecePosition.hasValue()))
     {
         const float period = syncNoteValue() * 0.5f;
         const float half = period * 0.5f;
+        const double decidingPosition = tempoGrid.hasLastPosition ? tempoGrid.lastPpqPosition : *piecePosition;
 
         // A floored remainder, so that the grid runs on through negative positions (pre-roll).
-        double phase = std::fmod (positions[count - 1], static_cast<double> (period));
+        double phase = std::fmod (decidingPosition, static_cast<double> (period));
 
         if (phase < 0.0)
             phase += period;
 
-        const bool held = shiftSyncHoldPositionParam->get() ? phase > half : phase < half;
-
-        if (held)
-            reductionStage.holdRelease();
-        else
-            reductionStage.setReleaseMs (releaseParam->get());
+        releaseHeldThisStep = shiftSyncHoldPositionParam->get() ? phase > half : phase < half;
     }
+
+    if (releaseHeldThisStep)
+        reductionStage.holdRelease();
+    else
+        reductionStage.setReleaseMs (releaseParam->get());
 
     JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")
     playHead->getCurrentPosition (tempoGrid.currentPosition);
@@ -115,43 +116,48 @@ void SimpleCompressor::holdReleaseOnBeatGrid (juce::AudioPlayHead* playHead, int
     const double bpm = isUsableTempo (tempoGrid.currentPosition.bpm) ? tempoGrid.currentPosition.bpm : (double) currentBpm.load();
     const double beatsPerSample = 1.0 / (tempoGrid.samplesPerMinute / bpm);
 
-    double offset = 0.0;
-
-    for (size_t i = 0; i < count; ++i)
+    if (numSamples > 0 && std::isfinite (tempoGrid.currentPosition.ppqPosition))
     {
-        positions[i] = tempoGrid.currentPosition.ppqPosition + offset;
-        offset += beatsPerSample;
+        tempoGrid.lastPpqPosition = tempoGrid.currentPosition.ppqPosition + (double) (numSamples - 1) * beatsPerSample;
+        tempoGrid.hasLastPosition = true;
     }
 }
 
-void SimpleCompressor::applyReleaseHold (int numSamples)
+void SimpleCompressor::applyReleaseHold()
 {
-    if (releaseHoldParam->get() <= 1.0f)
+    const float hold = releaseHoldParam->get();
+
+    if (hold <= 1.0f)
         return;
 
-    const auto sampleRate = static_cast<float> (reductionStage.sampleRate);
-    releaseHoldElapsedMs += static_cast<double> (numSamples) / sampleRate * 1000.0;
-
-    // Deepest reduction of the previous block: a deeper one re-arms the hold.
-    const float deepest = reductionStage.deepestReductionDb.load();
-
-    if (deepest < releaseHoldLowestDb)
+    // Once per step: the time since the reduction last deepened moves on by the step, and a
+    // reduction deeper than any since the hold was armed, in the step before, arms it again.
+    if (pieceBeginsStep)
     {
-        releaseHoldLowestDb = deepest;
-        releaseHoldElapsedMs = 0.0;
+        const auto sampleRate = static_cast<float> (reductionStage.sampleRate);
+        releaseHoldElapsedMs += static_cast<double> (grid.stepLength()) / sampleRate * 1000.0;
+
+        if (stepBeforeDeepestDb < releaseHoldLowestDb)
+        {
+            releaseHoldLowestDb = stepBeforeDeepestDb;
+            releaseHoldElapsedMs = 0.0;
+        }
+
+        // Held for the hold time; at exactly the hold time the release wins.
+        releaseHeldThisStep = releaseHoldElapsedMs < hold;
+
+        // A whole release after the hold without a deeper reduction: the hold re-arms itself.
+        if (releaseHoldElapsedMs >= releaseParam->get() + hold)
+        {
+            releaseHoldLowestDb = 0.0f;
+            releaseHoldElapsedMs = 0.0;
+        }
     }
 
-    if (releaseHoldParam->get() >= releaseHoldElapsedMs)
+    if (releaseHeldThisStep)
         reductionStage.holdRelease();
-
-    if (releaseHoldElapsedMs >= releaseHoldParam->get())
+    else
         reductionStage.setReleaseMs (releaseParam->get());
-
-    if (releaseHoldElapsedMs >= releaseParam->get() + releaseHoldParam->get())
-    {
-        releaseHoldLowestDb = 0.0f;
-        releaseHoldElapsedMs = 0.0;
-    }
 }
 
 void SimpleCompressor::setManualBpm (float bpm)
