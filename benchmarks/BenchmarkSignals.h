@@ -3,18 +3,13 @@
 // What the speed benchmarks share: a music-like test signal, processors set up as a user would
 // run them, and the reference processors they are compared with.
 
+#include "MusicLikeSignal.h"
 #include "engine/PluginProcessor.h"
 
 #include <juce_dsp/juce_dsp.h>
 
 namespace Bench
 {
-constexpr double sampleRate = 48000.0;
-
-/** 60 s of music-like stereo audio at 48 kHz, made once: kick, snare, hi-hat, bass, chords and
-    a lead at 120 BPM, peaking near -1 dBFS, the right channel differently mixed from the left. */
-const juce::AudioBuffer<float>& musicLikeSignal();
-
 /** Hands out consecutive blocks of the music-like signal, starting again at its end. */
 class SignalCursor
 {

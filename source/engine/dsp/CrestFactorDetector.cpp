@@ -122,12 +122,24 @@ void CrestFactorDetector::Analysis::start (const float* blockSamples, int blockN
     mean = d.meanSquareState;
 
     // No run before the first: its times add nothing.
-    std::fill (std::begin (data.attacks), std::end (data.attacks), 0.0);
-    std::fill (std::begin (data.releases), std::end (data.releases), 0.0);
+    std::fill (data.attacks, data.attacks + timesKept, 0.0);
+    std::fill (data.releases, data.releases + timesKept, 0.0);
+    timesKept = 0;
 }
 
 CrestFactorDetector::Analysis::Detectors CrestFactorDetector::Analysis::detectors() noexcept
 {
+#if QUELLMARK_CREST_SSE2
+    return { samples,
+             position,
+             std::min (numSamples, position + runLength),
+             0,
+             _mm_set1_pd (detector.detectorCoefficient),
+             _mm_set1_pd (detector.detectorCoefficientComplement),
+             _mm_set_pd (mean, peak),
+             _mm_set_pd (releaseSum, attackSum),
+             &data };
+#else
     return { samples,
              position,
              std::min (numSamples, position + runLength),
@@ -139,11 +151,13 @@ CrestFactorDetector::Analysis::Detectors CrestFactorDetector::Analysis::detector
              attackSum,
              releaseSum,
              &data };
+#endif
 }
 
 void CrestFactorDetector::Analysis::completeSums (int from) noexcept
 {
-    for (int i = from; i < runLength; ++i)
+    // The times from timesKept on are +0, which leave the sums as they are.
+    for (int i = from; i < timesKept; ++i)
     {
         attackSum += data.attacks[i];
         releaseSum += data.releases[i];
@@ -153,10 +167,17 @@ void CrestFactorDetector::Analysis::completeSums (int from) noexcept
 void CrestFactorDetector::Analysis::completeRun (Detectors run) noexcept
 {
     position = run.position;
+#if QUELLMARK_CREST_SSE2
+    peak = _mm_cvtsd_f64 (run.peakAndMean);
+    mean = _mm_cvtsd_f64 (_mm_unpackhi_pd (run.peakAndMean, run.peakAndMean));
+    attackSum = _mm_cvtsd_f64 (run.sums);
+    releaseSum = _mm_cvtsd_f64 (_mm_unpackhi_pd (run.sums, run.sums));
+#else
     peak = run.peak;
     mean = run.mean;
     attackSum = run.attackSum;
     releaseSum = run.releaseSum;
+#endif
 
     const int count = run.count;
 
@@ -169,11 +190,13 @@ void CrestFactorDetector::Analysis::completeRun (Detectors run) noexcept
     DecibelKernels::crestFactorTimes (data.peaks, data.means, count, detector.maxAttackSeconds, detector.maxReleaseSeconds,
                                       crests, data.attacks, data.releases);
 
-    for (int i = count; i < runLength; ++i)
+    for (int i = count; i < timesKept; ++i)
     {
         data.attacks[i] = 0.0;
         data.releases[i] = 0.0;
     }
+
+    timesKept = count;
 
     // The times of the run's last sample with a positive crest factor, and the crest factor of
     // its last sample.

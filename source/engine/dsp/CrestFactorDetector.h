@@ -2,6 +2,13 @@
 
 #include <juce_dsp/juce_dsp.h>
 
+#if defined(__SSE2__) || defined(_M_X64)
+ #include <emmintrin.h>
+ #define QUELLMARK_CREST_SSE2 1
+#else
+ #define QUELLMARK_CREST_SSE2 0
+#endif
+
 /** Crest factor of the detector signal, and the attack and release times derived from it.
 
     Once per cell of the compressor's clock (AnalysisGrid) it runs over the cell's linked
@@ -72,6 +79,18 @@ public:
                 sample on with the times of the run before. */
             void next() noexcept
             {
+#if QUELLMARK_CREST_SSE2
+                // Each pair in the lanes of one register: the peak and the mean, the attack's
+                // and the release's sum; the same operations as below, lane by lane.
+                sums = _mm_add_pd (sums, _mm_loadh_pd (_mm_load_sd (data->attacks + count), data->releases + count));
+
+                const auto sample = _mm_cvtss_sd (_mm_setzero_pd(), _mm_load_ss (samples + position++));
+                const auto squared = _mm_mul_sd (sample, sample);
+                const auto decayed = _mm_add_pd (_mm_mul_pd (a, peakAndMean), _mm_mul_pd (b, _mm_unpacklo_pd (squared, squared)));
+                peakAndMean = _mm_move_sd (decayed, _mm_max_sd (squared, decayed)); // the peak: decayed < squared ? squared : decayed
+                _mm_store_sd (data->peaks + count, peakAndMean);
+                _mm_storeh_pd (data->means + count, peakAndMean);
+#else
                 attackSum += data->attacks[count];
                 releaseSum += data->releases[count];
 
@@ -82,12 +101,17 @@ public:
                 mean = a * mean + b * squared;
                 data->peaks[count] = peak;
                 data->means[count] = mean;
+#endif
                 ++count;
             }
 
             const float* samples;
             int position, end, count;
+#if QUELLMARK_CREST_SSE2
+            __m128d a, b, peakAndMean, sums;
+#else
             double a, b, peak, mean, attackSum, releaseSum;
+#endif
             RunData* data;
         };
 
@@ -118,7 +142,8 @@ public:
         bool sawSignal = false;
 
         double peak = 0.0, mean = 0.0, attackSum = 0.0, releaseSum = 0.0;
-        RunData data; // the times start at +0 (see the constructor)
+        RunData data; // the times start at +0 (see start)
+        int timesKept = runLength; // the times of the run before: the rest are +0
         double crests[runLength];
     };
 

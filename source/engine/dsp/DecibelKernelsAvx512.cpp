@@ -7,15 +7,14 @@
 #if defined(__x86_64__) || defined(_M_X64)
 
 // GCC 12 warns that the undefined upper halves some of these intrinsics start from are
-// uninitialised.
+// uninitialised, in the header and wherever the kernels inline them.
 #if defined(__GNUC__) && ! defined(__clang__)
  #pragma GCC diagnostic push
  #pragma GCC diagnostic ignored "-Wuninitialized"
- #include <immintrin.h>
- #pragma GCC diagnostic pop
-#else
- #include <immintrin.h>
+ #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #endif
+
+#include <immintrin.h>
 
 namespace
 {
@@ -92,6 +91,10 @@ struct Avx512
 #include "engine/dsp/DecibelKernelsBody.h"
 
 const DecibelKernels::detail::KernelTable DecibelKernels::detail::avx512Table = kernelTable<Avx512>();
+
+#if defined(__GNUC__) && ! defined(__clang__)
+ #pragma GCC diagnostic pop
+#endif
 
 #else
 

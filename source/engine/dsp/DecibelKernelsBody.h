@@ -19,6 +19,14 @@
 
 #include "engine/dsp/DecibelKernelsDetail.h"
 
+// The steps below are inlined into the loops over a block, so that the compiler sets up their
+// constants once per block rather than once per step.
+#if defined(__GNUC__) || defined(__clang__)
+ #define QUELLMARK_KERNEL_STEP __attribute__ ((always_inline)) inline
+#else
+ #define QUELLMARK_KERNEL_STEP inline
+#endif
+
 namespace
 {
 using DecibelKernels::CurveSettings;
@@ -84,7 +92,7 @@ template <typename V>
 constexpr unsigned allLanes = (1u << V::lanes) - 1u;
 
 template <typename V, decltype (sizeof (0)) n>
-typename V::D polynomial (typename V::D x, const double (&coefficients)[n])
+QUELLMARK_KERNEL_STEP typename V::D polynomial (typename V::D x, const double (&coefficients)[n])
 {
     auto sum = V::setD (coefficients[0]);
 
@@ -97,7 +105,7 @@ typename V::D polynomial (typename V::D x, const double (&coefficients)[n])
 /** Rounds two halves of approximations to float; sets in 'unsure' the lanes whose rounding
     the library must decide. */
 template <typename V>
-typename V::H roundOrDefer (typename V::D low, typename V::D high, typename V::M& unsure)
+QUELLMARK_KERNEL_STEP typename V::H roundOrDefer (typename V::D low, typename V::D high, typename V::M& unsure)
 {
     const auto below = V::joinH (V::mulD (low, V::setD (belowAccepted)), V::mulD (high, V::setD (belowAccepted)));
     const auto above = V::joinH (V::mulD (low, V::setD (aboveAccepted)), V::mulD (high, V::setD (aboveAccepted)));
@@ -108,7 +116,7 @@ typename V::H roundOrDefer (typename V::D low, typename V::D high, typename V::M
 //==============================================================================
 /** log10 of a mantissa in [sqrt (1/2), sqrt (2)) with its exponent, in double precision. */
 template <typename V>
-typename V::D log10Of (typename V::D mantissa, typename V::D exponent)
+QUELLMARK_KERNEL_STEP typename V::D log10Of (typename V::D mantissa, typename V::D exponent)
 {
     const auto f = V::subD (mantissa, V::setD (1.0)); // exact
     const auto s = V::divD (f, V::addD (V::setD (2.0), f));
@@ -122,7 +130,7 @@ typename V::D log10Of (typename V::D mantissa, typename V::D exponent)
 
 /** 20 * log10 |x| for the lanes of x; returns the lanes left to the scalar expression. */
 template <typename V>
-unsigned levelsOf (typename V::H x, typename V::H& levels)
+QUELLMARK_KERNEL_STEP unsigned levelsOf (typename V::H x, typename V::H& levels)
 {
     const auto magnitudeBits = V::andHI (V::bitsOf (x), V::setHI (floatAbsMask));
     const auto exponentField = V::andHI (magnitudeBits, V::setHI (floatExponentMask));
@@ -150,7 +158,7 @@ unsigned levelsOf (typename V::H x, typename V::H& levels)
 
 /** 10^y in double precision for y within +-40. */
 template <typename V>
-typename V::D powerOfTenOf (typename V::D y)
+QUELLMARK_KERNEL_STEP typename V::D powerOfTenOf (typename V::D y)
 {
     // 10^y = 2^k * exp (r), r = y ln (10) - k ln (2), |r| <= ln (2) / 2.
     const auto kMagic = V::mulAddD (y, V::setD (log2Ten), V::setD (roundingMagic));
@@ -163,7 +171,7 @@ typename V::D powerOfTenOf (typename V::D y)
 
 /** 10 ^ (r * 0.05) for the lanes of r; returns the lanes left to the scalar expression. */
 template <typename V>
-unsigned gainsOf (typename V::H reduction, typename V::H& gains)
+QUELLMARK_KERNEL_STEP unsigned gainsOf (typename V::H reduction, typename V::H& gains)
 {
     const auto y = V::mulH (reduction, V::setH (0.05f));
 
@@ -188,7 +196,7 @@ unsigned gainsOf (typename V::H reduction, typename V::H& gains)
 
 /** The static curve with its floor, lane by lane in the scalar expression's order. */
 template <typename V>
-typename V::H targetsOf (typename V::H levels, const CurveSettings& settings)
+QUELLMARK_KERNEL_STEP typename V::H targetsOf (typename V::H levels, const CurveSettings& settings)
 {
     const auto threshold = V::setH (settings.thresholdDb);
     const auto halfKnee = V::setH (settings.halfKneeWidthDb);
@@ -237,17 +245,11 @@ int overBlock (const float* input, float* output, int numSamples, Step&& step)
     return viaScalar;
 }
 
-/** Stores a step's result and replaces its deferred lanes by the scalar expression of the
-    step's input (kept aside first: input and output may be the same array). */
+/** Replaces a step's deferred lanes by the scalar expression of the step's input (kept aside
+    first: input and output may be the same array), and stores the step's result. */
 template <typename V, typename Scalar>
-int storeWithDeferred (float* output, typename V::H result, typename V::H input, unsigned deferred, Scalar&& scalar)
+int storeDeferredLanes (float* output, typename V::H result, typename V::H input, unsigned deferred, Scalar&& scalar)
 {
-    if (deferred == 0)
-    {
-        V::storeH (output, result);
-        return 0;
-    }
-
     float in[V::lanes];
     float out[V::lanes];
     V::storeH (in, input);
@@ -268,6 +270,19 @@ int storeWithDeferred (float* output, typename V::H result, typename V::H input,
         output[j] = out[j];
 
     return count;
+}
+
+/** Stores a step's result, its deferred lanes replaced by the scalar expression. */
+template <typename V, typename Scalar>
+QUELLMARK_KERNEL_STEP int storeWithDeferred (float* output, typename V::H result, typename V::H input, unsigned deferred, Scalar&& scalar)
+{
+    if (deferred == 0)
+    {
+        V::storeH (output, result);
+        return 0;
+    }
+
+    return storeDeferredLanes<V> (output, result, input, deferred, scalar);
 }
 
 //==============================================================================
@@ -332,6 +347,12 @@ int targetsFromSamples (const float* samples, float* targets, int numSamples, co
 
         typename V::H levels;
         const auto deferred = levelsOf<V> (x, levels);
+
+        if (deferred == 0)
+        {
+            V::storeH (out, targetsOf<V> (levels, settings));
+            return 0;
+        }
 
         float levelLanes[V::lanes];
         const int count = storeWithDeferred<V> (levelLanes, levels, x, deferred, DecibelKernels::levelDb);

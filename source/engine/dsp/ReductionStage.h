@@ -172,6 +172,10 @@ private:
 
     BlockSettings settingsForBlock() const noexcept;
 
+    /** The samples the smoothing takes in one go (see render): a multiple of every instruction
+        set's vector width. */
+    static constexpr int smoothingRun = 32;
+
     template <bool toGains, typename Alongside>
     void render (const float* detector, float* output, int numSamples, Alongside& alongside);
 
@@ -268,17 +272,24 @@ void ReductionStage::render (const float* detector, float* output, int numSample
     float state = smoothedReductionDb;
     float deepest = 0.0f;
 
-    // Level, static curve and floor of a run at once (a NaN detector sample lands on the floor,
-    // so the smoothing state stays finite whatever the input carried), then the run's
-    // smoothing, sample by sample, then its gains at once.
-    constexpr int run = 32;
-
-    for (int start = 0; start < numSamples; start += run)
+    // In runs of a few samples, in place in the output: level, static curve and floor of a run
+    // at once (a NaN detector sample lands on the floor, so the smoothing state stays finite
+    // whatever the input carried), then the run's smoothing, sample by sample, then its gains
+    // at once. The runs are interleaved: while one run's smoothing goes from sample to sample,
+    // the next run's targets and the gains of the run before, which do not depend on it, come
+    // right after it in the code, so the CPU works them out while the smoothing's chain runs.
+    const auto targetsOfRun = [&] (int start)
     {
-        const int length = std::min (run, numSamples - start);
-        float* values = output + start;
+        if (start < numSamples)
+            DecibelKernels::targetsFromSamples (detector + start, output + start, std::min (smoothingRun, numSamples - start), block.curve, block.magnitudeBelowKnee);
+    };
 
-        DecibelKernels::targetsFromSamples (detector + start, values, length, block.curve, block.magnitudeBelowKnee);
+    targetsOfRun (0);
+
+    for (int start = 0; start < numSamples; start += smoothingRun)
+    {
+        const int length = std::min (smoothingRun, numSamples - start);
+        float* values = output + start;
 
         switch (block.choice)
         {
@@ -287,8 +298,20 @@ void ReductionStage::render (const float* detector, float* output, int numSample
             case Choice::byDirection: state = smooth<Choice::byDirection> (values, length, state, block, deepest, start, alongside); break;
         }
 
+        targetsOfRun (start + smoothingRun);
+
         if constexpr (toGains)
-            DecibelKernels::gainsFromDb (values, values, length);
+            if (start > 0)
+                DecibelKernels::gainsFromDb (values - smoothingRun, values - smoothingRun, smoothingRun);
+    }
+
+    if constexpr (toGains)
+    {
+        if (numSamples > 0)
+        {
+            const int lastStart = (numSamples - 1) / smoothingRun * smoothingRun;
+            DecibelKernels::gainsFromDb (output + lastStart, output + lastStart, numSamples - lastStart);
+        }
     }
 
     smoothedReductionDb = state;
