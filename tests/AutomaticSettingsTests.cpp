@@ -294,7 +294,7 @@ TEST (AutomaticThreshold, CellPeaksInDecibelsWithAFloor)
     for (const auto& c : cases)
     {
         compressor.cellPeak = c.peak;
-        compressor.advanceLevelFollower();
+        compressor.advanceLevelFollower (512);
         EXPECT_NEAR (compressor.levelSmoother.getTargetValue(), c.expectedDb, 1.0e-4f) << c.peak;
     }
 }

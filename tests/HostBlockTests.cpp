@@ -208,3 +208,131 @@ TEST (HostBlocks, TimingIsTheSameAtEverySampleRate)
         EXPECT_NEAR (releases[i], releases[0], 0.05 * releases[0]);
     }
 }
+
+namespace
+{
+/** A host's transport as Ardour reports it: the timeline position in samples, and the musical
+    position rounded down to 1/1920 of a quarter note at each block. */
+struct TransportPlayHead : juce::AudioPlayHead
+{
+    juce::Optional<PositionInfo> getPosition() const override
+    {
+        const auto quarterNotes = (double) timelineSample / sampleRate * tempo / 60.0;
+
+        PositionInfo info;
+        info.setBpm (tempo);
+        info.setIsPlaying (playing);
+        info.setTimeInSamples (timelineSample);
+        info.setPpqPosition (roundsToTicks ? std::floor (quarterNotes * 1920.0) / 1920.0 : quarterNotes);
+        return info;
+    }
+
+    juce::int64 timelineSample = 0;
+    bool playing = false;
+    double tempo = bpm;
+    bool roundsToTicks = true;
+};
+
+/** Some blocks of silence with the transport stopped, then the signal from the timeline's
+    start with the transport playing, in blocks of the given size; the output while playing. */
+juce::AudioBuffer<float> renderAfterPreRoll (const Settings& settings, const juce::AudioBuffer<float>& signal, int preRollSamples, int blockSize,
+                                             TransportPlayHead transport = {})
+{
+    auto h = preparedWith (settings, blockSize);
+    h->processor.setPlayHead (&transport);
+
+    for (int done = 0; done < preRollSamples; done += blockSize)
+        h->process (juce::jmin (blockSize, preRollSamples - done), constant (0.0f));
+
+    juce::AudioBuffer<float> output (signal);
+    transport.playing = true;
+
+    for (int start = 0; start < signal.getNumSamples(); start += blockSize)
+    {
+        const auto length = juce::jmin (blockSize, signal.getNumSamples() - start);
+        juce::AudioBuffer<float> block (output.getArrayOfWritePointers(), output.getNumChannels(), start, length);
+        transport.timelineSample = start;
+        h->process (block);
+    }
+
+    h->processor.setPlayHead (nullptr);
+    return output;
+}
+} // namespace
+
+TEST (HostBlocks, ARenderSoundsLikePlaybackHoweverLongTheHostRanBefore)
+{
+    // Hosts run a plug-in while their transport stands (Ardour, for a few seconds before an
+    // export), for as many samples as it happens: playback in blocks of 64 after 2 s and 320
+    // samples of that, and a render in blocks of 1024 after 3 s and 1536 samples, give the
+    // same audio, because the compressor's clock follows the host's timeline once it plays
+    // (after a second of silence every state has settled alike). The beat-grid hold counts the
+    // musical position on from where the transport started, so positions that the host rounds
+    // at every block do not move its decisions.
+    const auto signalLength = (int) (2.5 * sampleRate);
+
+    for (const auto* settings : { &settingsTable[0], &settingsTable[1], &settingsTable[3], &settingsTable[7] })
+    {
+        SCOPED_TRACE (settings->name);
+        ProcessorHarness maker;
+        const auto signal = maker.makeSignal (signalLength, drumsAndBass (sampleRate), drumsAndBass (sampleRate * 0.9));
+
+        const auto playback = renderAfterPreRoll (*settings, signal, 2 * 48000 + 320, 64);
+        const auto render = renderAfterPreRoll (*settings, signal, 3 * 48000 + 1536, 1024);
+
+        int where = -1;
+        EXPECT_LE (largestDifference (playback, render, where), 1.0e-4f) << "at sample " << where;
+    }
+}
+
+TEST (HostBlocks, TheBeatGridHoldIsDecidedOnTheHostsTimelineNotOnItsRoundedPositions)
+{
+    // At 93.7 bpm a host that rounds its musical position down to 1/1920 of a quarter note at
+    // every block (as Ardour does) reports positions up to 16 samples early, by a different
+    // amount at each block: the hold decides as it does with exact positions.
+    for (const auto* settings : { &settingsTable[3] })
+    {
+        SCOPED_TRACE (settings->name);
+        ProcessorHarness maker;
+        const auto signal = maker.makeSignal ((int) (4.0 * sampleRate), drumsAndBass (sampleRate));
+
+        TransportPlayHead exact, rounded;
+        exact.tempo = rounded.tempo = 93.7;
+        exact.roundsToTicks = false;
+
+        const auto a = renderAfterPreRoll (*settings, signal, 0, 64, exact);
+        const auto b = renderAfterPreRoll (*settings, signal, 0, 64, rounded);
+
+        int where = -1;
+        EXPECT_LE (largestDifference (a, b, where), 1.0e-4f) << "at sample " << where;
+    }
+}
+
+TEST (HostBlocks, ALocateOrALoopMovesTheClockToTheTimeline)
+{
+    ProcessorHarness h;
+    h.useAdvancedInterface();
+    TransportPlayHead transport;
+    transport.playing = true;
+    h.processor.setPlayHead (&transport);
+    auto& grid = h.processor.compressor.grid;
+
+    const std::pair<juce::int64, int> blocks[] = { { 0, 300 }, { 300, 300 }, { 10000, 256 }, { 10256, 100 }, { 700, 64 }, { -900, 512 } };
+
+    for (const auto& [timelineSample, length] : blocks)
+    {
+        transport.timelineSample = timelineSample;
+        h.process (length, sine (sampleRate, 0.5f, 440.0));
+
+        const auto expected = (int) ((((timelineSample + length) % 512) + 512) % 512);
+        EXPECT_EQ (grid.positionInCell(), expected) << "block at " << timelineSample;
+    }
+
+    // Stopped, the clock runs on by itself.
+    transport.playing = false;
+    const auto before = grid.positionInCell();
+    h.process (100, sine (sampleRate, 0.5f, 440.0));
+    EXPECT_EQ (grid.positionInCell(), (before + 100) % 512);
+
+    h.processor.setPlayHead (nullptr);
+}

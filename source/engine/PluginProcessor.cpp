@@ -128,6 +128,10 @@ void OrvCompressorAudioProcessor::processInPieces (juce::AudioBuffer<float>& buf
     const auto numSamples = buffer.getNumSamples();
     auto* hostPlayHead = getPlayHead();
 
+    // The compressor's clock follows the host's timeline while it plays.
+    if (const auto position = compressor.clockPositionOnTimeline (hostPlayHead, numSamples); position >= 0)
+        compressor.moveClock (position);
+
     for (int start = 0; start < numSamples;)
     {
         const auto length = juce::jmin (numSamples - start, preparedBlockSize, compressor.samplesToNextGridPoint());

@@ -325,16 +325,21 @@ void BlockProcessing::linkDetector (SimpleCompressor& c, const juce::dsp::AudioB
 
 void BlockProcessing::advanceClock (SimpleCompressor& c, int numSamples)
 {
-    if (! c.grid.advance (numSamples))
-        return;
+    const auto cellStart = c.grid.cellStartPosition();
 
+    if (c.grid.advance (numSamples))
+        endCell (c, cellStart, c.grid.cellLength());
+}
+
+void BlockProcessing::endCell (SimpleCompressor& c, int cellStart, int cellEnd)
+{
     // The cell that ends was analysed alongside... here, the cell before it, all at once.
-    if (cellBeforeExists)
-        analyseCrestFactor (c.crestFactorDetector, cellDetectors[cellUnderWay ^ 1].data(), c.grid.cellLength());
+    analyseCrestFactor (c.crestFactorDetector, cellDetectors[cellUnderWay ^ 1].data() + cellBeforeStart, cellBeforeLength);
 
-    c.advanceLevelFollower();
+    c.advanceLevelFollower (cellEnd - cellStart);
     cellUnderWay ^= 1;
-    cellBeforeExists = true;
+    cellBeforeStart = cellStart;
+    cellBeforeLength = cellEnd - cellStart;
 }
 
 void BlockProcessing::primeOversampler (SimpleCompressor& c, int factor)
@@ -475,6 +480,16 @@ void BlockProcessing::processInPieces (OrvCompressorAudioProcessor& p, juce::Aud
     const bool sidechainEnabled = p.compressor.sidechainEnabledParam->get();
     const auto numSamples = buffer.getNumSamples();
     auto* hostPlayHead = p.getPlayHead();
+    auto& c = p.compressor;
+
+    // SimpleCompressor::moveClock.
+    if (const auto position = c.clockPositionOnTimeline (hostPlayHead, numSamples); position >= 0)
+    {
+        if (c.grid.positionInCell() > c.grid.cellStartPosition())
+            endCell (c, c.grid.cellStartPosition(), c.grid.positionInCell());
+
+        c.grid.moveTo (position);
+    }
 
     for (int start = 0; start < numSamples;)
     {
@@ -540,7 +555,7 @@ void BlockProcessing::prepare (const OrvCompressorAudioProcessor& p, double samp
         cell.assign ((size_t) p.compressor.grid.cellLength(), 0.0f);
 
     cellUnderWay = 0;
-    cellBeforeExists = false;
+    cellBeforeStart = cellBeforeLength = 0;
     recentInput.reset();
 
     // The output stages start at the gain of their first piece, as new ones do.

@@ -105,6 +105,9 @@ private:
     /** The clock moves on; at the end of a cell, its analyses. */
     void advanceClock (SimpleCompressor& compressor, int numSamples);
 
+    /** SimpleCompressor::endCell. */
+    void endCell (SimpleCompressor& compressor, int cellStart, int cellEnd);
+
     void primeOversampler (SimpleCompressor& compressor, int factor);
 
     /** JUCE's oversampler of a factor (2, 4 or 8). */
@@ -124,7 +127,7 @@ private:
     std::vector<float> detector, scratch;
     std::vector<float> cellDetectors[2];
     int cellUnderWay = 0;
-    bool cellBeforeExists = false;
+    int cellBeforeStart = 0, cellBeforeLength = 0; // the cell analysed at the next cell's end
     RecentInput recentInput;
 
     // The dry/wet mix: the gains' ramps as juce::dsp::DryWetMixer<float> keeps them, and the

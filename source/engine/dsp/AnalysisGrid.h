@@ -13,6 +13,13 @@
     threshold, the decisions of the release holds) is worked out at the start of a cell or a
     step, from the cells and steps before it. The host's blocks are cut at these points, so each
     cell and each step sees the same audio whatever blocks the host sends.
+
+    While the host plays and tells where it is on its timeline, the clock follows the
+    timeline (SimpleCompressor::clockPositionOnTimeline): its cells begin at multiples of the
+    cell length of the host's sample time, so that a render, a freeze and playback from the
+    same place cut the music into the same cells, however long the host ran the plug-in before.
+    A move of the clock (the transport started, a locate, a loop) ends the cell under way there
+    and starts a shorter one.
 */
 class AnalysisGrid
 {
@@ -28,9 +35,14 @@ public:
     }
 
     /** Back to the start of a cell. */
-    void reset() noexcept
+    void reset() noexcept { moveTo (0); }
+
+    /** The clock jumps to a position in the cell; the cell under way starts there, and so does
+        a step. */
+    void moveTo (int newPosition) noexcept
     {
-        position = 0;
+        position = std::clamp (newPosition, 0, cellLength() - 1);
+        cellStart = position;
         stepBegun = true;
     }
 
@@ -39,6 +51,9 @@ public:
 
     /** Where the next sample falls in its cell (0 .. cellLength - 1). */
     int positionInCell() const noexcept { return position; }
+
+    /** Where the cell under way began: 0, or where the clock was moved to. */
+    int cellStartPosition() const noexcept { return cellStart; }
 
     int samplesToNextCell() const noexcept { return cellLength() - position; }
     int samplesToNextStep() const noexcept { return step - position % step; }
@@ -57,7 +72,12 @@ public:
 
         stepBegun = stepBegun || next / step != stepIndex;
         position = (int) (next % cell);
-        return next >= cell;
+
+        if (next < cell)
+            return false;
+
+        cellStart = 0;
+        return true;
     }
 
     /** True once after a new step has begun: the step's decisions are then made. */
@@ -65,6 +85,6 @@ public:
 
 private:
     int step = 64;
-    int position = 0;
+    int position = 0, cellStart = 0;
     bool stepBegun = true;
 };

@@ -19,7 +19,7 @@ float SimpleCompressor::autoThresholdDb() const noexcept
     return std::max (lowestAutoThresholdDb, std::min (highestAutoThresholdDb, levelSmoother.getCurrentValue()));
 }
 
-void SimpleCompressor::advanceLevelFollower() noexcept
+void SimpleCompressor::advanceLevelFollower (int cellLength) noexcept
 {
     const float peak = std::exchange (cellPeak, 0.0f);
 
@@ -32,7 +32,7 @@ void SimpleCompressor::advanceLevelFollower() noexcept
     if (peak > 0.0f && std::isfinite (peak))
         levelDb = std::max (20.0f * static_cast<float> (std::log10 (static_cast<double> (peak))), levelFloorDb);
 
-    levelSmoother.skip (grid.cellLength());
+    levelSmoother.skip (cellLength);
     levelSmoother.setTargetValue (levelDb);
 }
 

@@ -129,12 +129,14 @@ void SimpleCompressor::reset()
 
     cellUnderWay = 0;
     cellPeak = 0.0f;
+    followingTimeline = false;
     pieceBeginsStep = false;
     stepDeepestDb = stepBeforeDeepestDb = 0.0f;
     releaseHeldThisStep = false;
     releaseHoldElapsedMs = 0.0;
     releaseHoldLowestDb = 0.0f;
     tempoGrid.hasLastPosition = false;
+    tempoGrid.anchored = false;
 
     pathRunning = false;
     primeBeforeRunning = false;
@@ -201,8 +203,10 @@ void SimpleCompressor::compress (const juce::dsp::ProcessContextReplacing<float>
     if (! inputIsFinite)
         recoverFromNonFiniteInput();
 
+    const auto cellStart = grid.cellStartPosition();
+
     if (grid.advance (numSamples))
-        endCell();
+        endCell (cellStart, grid.cellLength());
 }
 
 void SimpleCompressor::skip (const juce::dsp::AudioBlock<const float>& block) noexcept
@@ -212,8 +216,10 @@ void SimpleCompressor::skip (const juce::dsp::AudioBlock<const float>& block) no
     pathRunning = false;
     pathFade.jumpTo (true);
 
+    const auto cellStart = grid.cellStartPosition();
+
     if (grid.advance ((int) block.getNumSamples()))
-        endCell();
+        endCell (cellStart, grid.cellLength());
 }
 
 const float* SimpleCompressor::linkIntoCellDetector (const juce::dsp::AudioBlock<const float>& block) noexcept
@@ -228,15 +234,50 @@ const float* SimpleCompressor::linkIntoCellDetector (const juce::dsp::AudioBlock
     return detector;
 }
 
-void SimpleCompressor::endCell() noexcept
+void SimpleCompressor::endCell (int cellStart, int cellEnd) noexcept
 {
     // What the analysis of the cell before has not taken alongside this one (a bypassed
     // stretch) is analysed now, and its times are smoothed in.
     crestAnalysis.finish();
-    advanceLevelFollower();
+    advanceLevelFollower (cellEnd - cellStart);
 
     cellUnderWay ^= 1;
-    crestAnalysis.start (cellDetectors.getReadPointer (cellUnderWay ^ 1), grid.cellLength());
+    crestAnalysis.start (cellDetectors.getReadPointer (cellUnderWay ^ 1) + cellStart, cellEnd - cellStart);
+}
+
+int SimpleCompressor::clockPositionOnTimeline (juce::AudioPlayHead* playHead, int numSamples) noexcept
+{
+    juce::Optional<juce::int64> timelineSample;
+
+    if (playHead != nullptr)
+        if (const auto position = playHead->getPosition(); position.hasValue() && position->getIsPlaying())
+            timelineSample = position->getTimeInSamples();
+
+    if (! timelineSample.hasValue())
+    {
+        followingTimeline = false;
+        return -1;
+    }
+
+    const bool runsOn = followingTimeline && *timelineSample == nextTimelineSample;
+    followingTimeline = true;
+    nextTimelineSample = *timelineSample + numSamples;
+
+    if (runsOn)
+        return -1;
+
+    const juce::int64 cell = grid.cellLength();
+    const auto position = (int) (((*timelineSample % cell) + cell) % cell);
+    return position == grid.positionInCell() ? -1 : position;
+}
+
+void SimpleCompressor::moveClock (int position) noexcept
+{
+    // The cell under way ends here, with what it holds; the next one starts at the position.
+    if (grid.positionInCell() > grid.cellStartPosition())
+        endCell (grid.cellStartPosition(), grid.positionInCell());
+
+    grid.moveTo (position);
 }
 
 void SimpleCompressor::choosePath (SignalPath wanted) noexcept

@@ -17,6 +17,7 @@
 #include <array>
 #include <atomic>
 #include <limits>
+#include <optional>
 
 namespace juce
 {
@@ -79,6 +80,15 @@ public:
         where something is decided (a cell, or a step while a release hold runs). */
     int samplesToNextGridPoint() const noexcept;
 
+    /** Where the clock should be for a host block that starts now: while the host plays and
+        tells its timeline position, that position's place in a cell when the timeline did
+        not run on from the block before (the transport started, a locate, a loop) and the
+        clock is elsewhere; else -1. Keeps what it needs to tell the next block. */
+    int clockPositionOnTimeline (juce::AudioPlayHead* playHead, int numSamples) noexcept;
+
+    /** Moves the clock to a position in its cell: the cell under way ends there. */
+    void moveClock (int position) noexcept;
+
     /** Writes the simple interface's pinned and preset values into its parameters, where they
         differ, so that the host and the editor show what the audio uses. Message thread. */
     void writePresetValues();
@@ -88,10 +98,10 @@ public:
         between -45 and -8 dB. */
     float autoThresholdDb() const noexcept;
 
-    /** At the end of a cell, in the advanced interface: the automatic threshold's follower
-        moves on by a cell towards the level of the cell before, then turns towards the level
-        of this one; in the simple interface it stands still. */
-    void advanceLevelFollower() noexcept;
+    /** At the end of a cell of the given length, in the advanced interface: the automatic
+        threshold's follower moves on by the cell towards the level of the cell before, then
+        turns towards the level of this one; in the simple interface it stands still. */
+    void advanceLevelFollower (int cellLength) noexcept;
     void applyAutoKnee();
     /** The automatic make-up in dB for the settings in force. Audio thread (it keeps the
         estimate of the last settings it saw). */
@@ -109,6 +119,10 @@ public:
 
     /** Whether the release mode in force is one of the holds, decided step by step. */
     bool holdsReleaseOnSteps() const noexcept;
+
+    /** The musical position, in quarter notes, of a piece's first sample (none when the host
+        gives none). */
+    std::optional<double> musicalPositionOfPiece (const juce::AudioPlayHead::PositionInfo& position, int numSamples, double bpm, double beatsPerSample) noexcept;
 
     /** Hands a typed tempo to the engine through "bpm" (announced to the host only when it
         changes "bpm"); the audio thread takes it from there. The caller holds a change gesture
@@ -260,6 +274,10 @@ public:
     /** The loudest input sample of the cell under way (+infinity once any was not a number). */
     float cellPeak = 0.0f;
 
+    /** Whether the clock follows the host's timeline, and the timeline sample it expects next. */
+    bool followingTimeline = false;
+    juce::int64 nextTimelineSample = 0;
+
     /** Whether the piece under way begins a step, and the deepest reduction of the step under
         way and of the step before (the release hold's trigger). */
     bool pieceBeginsStep = false;
@@ -311,10 +329,11 @@ private:
         recent input, at the gain the compressor applies now. */
     void primeOversampler (int factor) noexcept;
 
-    /** At the end of a cell: the crest factor of the cell before, analysed alongside this one,
-        goes into the smoothed times; the level of this cell moves the automatic threshold's
-        follower on; the analysis of this cell starts, to run alongside the next. */
-    void endCell() noexcept;
+    /** At the end of a cell (its samples from cellStart to cellEnd): the crest factor of the
+        cell before, analysed alongside this one, goes into the smoothed times; the level of
+        this cell moves the automatic threshold's follower on; the analysis of this cell starts,
+        to run alongside the next. */
+    void endCell (int cellStart, int cellEnd) noexcept;
 
     /** The linked detector signal of the piece, into detectorBuffer's first channel (which it
         returns) and into the cell's detector signal. */

@@ -5,6 +5,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <cmath>
+#include <optional>
 
 // The release can follow the host tempo or a typed tempo, be held during every other half of a
 // beat grid, or be held for a while after the gain reduction last deepened. A tempo release lasts
@@ -84,16 +85,22 @@ void SimpleCompressor::holdReleaseOnBeatGrid (juce::AudioPlayHead* playHead, int
     if (const auto hostBpm = position->getBpm(); hostBpm.hasValue() && isUsableTempo (*hostBpm))
         currentBpm = static_cast<float> (*hostBpm);
 
+    JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")
+    playHead->getCurrentPosition (tempoGrid.currentPosition);
+    JUCE_END_IGNORE_WARNINGS_GCC_LIKE
+
+    const double bpm = isUsableTempo (tempoGrid.currentPosition.bpm) ? tempoGrid.currentPosition.bpm : (double) currentBpm.load();
+    const double beatsPerSample = 1.0 / (tempoGrid.samplesPerMinute / bpm);
+    const auto firstPosition = musicalPositionOfPiece (*position, numSamples, bpm, beatsPerSample);
+
     // At the start of each step the release is decided from the position of the last sample of
     // the step before (or, with none seen yet, of this piece's first sample): held during one
     // half of every grid period, released in the other.
-    const auto piecePosition = position->getPpqPosition();
-
-    if (pieceBeginsStep && (tempoGrid.hasLastPosition || piecePosition.hasValue()))
+    if (pieceBeginsStep && (tempoGrid.hasLastPosition || firstPosition.has_value()))
     {
         const float period = syncNoteValue() * 0.5f;
         const float half = period * 0.5f;
-        const double decidingPosition = tempoGrid.hasLastPosition ? tempoGrid.lastPpqPosition : *piecePosition;
+        const double decidingPosition = tempoGrid.hasLastPosition ? tempoGrid.lastPpqPosition : *firstPosition;
 
         // A floored remainder, so that the grid runs on through negative positions (pre-roll).
         double phase = std::fmod (decidingPosition, static_cast<double> (period));
@@ -109,18 +116,42 @@ void SimpleCompressor::holdReleaseOnBeatGrid (juce::AudioPlayHead* playHead, int
     else
         reductionStage.setReleaseMs (releaseParam->get());
 
-    JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")
-    playHead->getCurrentPosition (tempoGrid.currentPosition);
-    JUCE_END_IGNORE_WARNINGS_GCC_LIKE
-
-    const double bpm = isUsableTempo (tempoGrid.currentPosition.bpm) ? tempoGrid.currentPosition.bpm : (double) currentBpm.load();
-    const double beatsPerSample = 1.0 / (tempoGrid.samplesPerMinute / bpm);
-
-    if (numSamples > 0 && std::isfinite (tempoGrid.currentPosition.ppqPosition))
+    if (numSamples > 0 && firstPosition.has_value())
     {
-        tempoGrid.lastPpqPosition = tempoGrid.currentPosition.ppqPosition + (double) (numSamples - 1) * beatsPerSample;
+        tempoGrid.lastPpqPosition = *firstPosition + (double) (numSamples - 1) * beatsPerSample;
         tempoGrid.hasLastPosition = true;
     }
+}
+
+std::optional<double> SimpleCompressor::musicalPositionOfPiece (const juce::AudioPlayHead::PositionInfo& position, int numSamples, double bpm, double beatsPerSample) noexcept
+{
+    const auto ppq = position.getPpqPosition();
+
+    if (! ppq.hasValue() || ! std::isfinite (*ppq))
+        return std::nullopt;
+
+    // Hosts round the positions they give (Ardour to 1/1920 of a beat), each block's afresh.
+    // While the host's timeline runs on from the piece before at a steady tempo, the position is
+    // counted on from where it was last taken, so that it does not depend on where the host's
+    // blocks begin; a jump of the timeline or a change of tempo takes the host's position again.
+    const auto timelineSample = position.getTimeInSamples();
+
+    if (! timelineSample.hasValue())
+    {
+        tempoGrid.anchored = false;
+        return *ppq;
+    }
+
+    if (! (tempoGrid.anchored && *timelineSample == tempoGrid.nextTimelineSample && bpm == tempoGrid.anchorBpm))
+    {
+        tempoGrid.anchored = true;
+        tempoGrid.anchorTimelineSample = *timelineSample;
+        tempoGrid.anchorPpqPosition = *ppq;
+        tempoGrid.anchorBpm = bpm;
+    }
+
+    tempoGrid.nextTimelineSample = *timelineSample + numSamples;
+    return tempoGrid.anchorPpqPosition + (double) (*timelineSample - tempoGrid.anchorTimelineSample) * beatsPerSample;
 }
 
 void SimpleCompressor::applyReleaseHold()
